@@ -1,0 +1,34 @@
+# The two commands a newcomer needs: `make run` (the demo) and `make test` (the whole suite).
+SECONDS_TO_RUN ?= 30
+SCENE ?= scenes/sample.json
+
+.PHONY: run test bench build bootstrap format clean
+
+bootstrap:
+	scripts/bootstrap
+
+build: bootstrap
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev
+
+run: build
+	build/dev/app/cumbre --scene $(SCENE) --seconds $(SECONDS_TO_RUN)
+
+test: bootstrap
+	cmake --preset dev >/dev/null
+	cmake --build --preset dev
+	ctest --preset dev
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan
+	ctest --preset asan
+
+bench: bootstrap
+	cmake --preset release >/dev/null
+	cmake --build --preset release
+	scripts/run-benches build/release
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,93 @@
+#include "engine/core/Event.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Registry.h"
+
+namespace engine {
+
+void InvokePersistent(const PersistentCall& call, const Value* dynamicArgument) {
+  Object* target = call.target.get();
+  if (!target) return;  // the wired object is gone: nothing to call
+  const ComponentType* type = Registry::Global().Find(call.component);
+  if (!type) return;
+  for (const auto& c : target->components()) {
+    if (std::type_index(typeid(*c)) != type->type) continue;
+    if (const MethodInfo* m = type->FindMethod(call.method)) {
+      m->invoke(*c, call.dynamic && dynamicArgument ? *dynamicArgument : call.argument);
+    }
+    return;
+  }
+}
+
+Value ValueFromJson(const nlohmann::json& j, const LoadContext& ctx) {
+  if (j.is_null()) return {};
+  if (j.is_boolean()) return j.get<bool>();
+  if (j.is_number_integer()) return j.get<int32_t>();
+  if (j.is_number()) return j.get<float>();
+  if (j.is_string()) return j.get<std::string>();
+  if (j.is_object() && j.size() == 1) {
+    const auto& [key, inner] = *j.items().begin();
+    auto numbers = [&](size_t n) {
+      if (!inner.is_array() || inner.size() != n) ctx.Fail("'" + key + "' needs " + std::to_string(n) + " numbers");
+      std::vector<float> v;
+      for (const auto& x : inner) {
+        if (!x.is_number()) ctx.Fail("'" + key + "' needs numbers");
+        v.push_back(x.get<float>());
+      }
+      return v;
+    };
+    if (key == "vec2") {
+      auto v = numbers(2);
+      return Vec2(v[0], v[1]);
+    }
+    if (key == "vec3") {
+      auto v = numbers(3);
+      return Vec3(v[0], v[1], v[2]);
+    }
+    if (key == "euler") {
+      auto v = numbers(3);
+      return FromEuler({v[0], v[1], v[2]});
+    }
+    if (key == "list" && inner.is_array()) {
+      ValueList list;
+      for (const auto& x : inner) list.push_back(ValueFromJson(x, ctx));
+      return list;
+    }
+  }
+  ctx.Fail("a value is a number, bool, string, or one of {\"vec2\"|\"vec3\"|\"euler\"|\"list\": [...]}");
+}
+
+void LoadPersistentCalls(const nlohmann::json& j, std::vector<PersistentCall>& out,
+                         LoadContext& ctx) {
+  if (!j.is_array()) ctx.Fail("an event is a list of calls");
+  out.clear();
+  out.resize(j.size());
+  for (size_t i = 0; i < j.size(); ++i) {
+    const auto& call = j[i];
+    if (!call.is_object() || !call.contains("component") || !call.contains("method") ||
+        !call["component"].is_string() || !call["method"].is_string()) {
+      ctx.Fail("each call needs \"target\", \"component\" and \"method\"");
+    }
+    PersistentCall& p = out[i];
+    p.component = call["component"].get<std::string>();
+    p.method = call["method"].get<std::string>();
+    const ComponentType* type = Registry::Global().Find(p.component);
+    if (!type) ctx.Fail("unknown component type '" + p.component + "' in a call");
+    if (!type->FindMethod(p.method)) {
+      ctx.Fail("component type '" + p.component + "' has no method '" + p.method + "'");
+    }
+    if (call.contains("arg")) p.argument = ValueFromJson(call["arg"], ctx);
+    p.dynamic = call.value("dynamic", false);
+    ctx.ResolveObject(call.value("target", nlohmann::json()),
+                      [&p](Object* o) { p.target = Ref<Object>(o); });
+  }
+}
+
+void ClonePersistentCalls(const std::vector<PersistentCall>& src, std::vector<PersistentCall>& dst,
+                          const CloneMap& map) {
+  dst = src;
+  for (auto& call : dst) call.target = Ref<Object>(map.MapObject(call.target.get()));
+}
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#include "engine/core/Fields.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+namespace {
+
+template <int N>
+glm::vec<N, float> LoadVector(const nlohmann::json& j, LoadContext& ctx) {
+  if (!j.is_array() || j.size() != N) ctx.Fail(fmt::format("expected a list of {} numbers", N));
+  glm::vec<N, float> v;
+  for (int i = 0; i < N; ++i) {
+    if (!j[i].is_number()) ctx.Fail(fmt::format("expected a list of {} numbers", N));
+    v[i] = j[i].get<float>();
+  }
+  return v;
+}
+
+float HexByte(std::string_view text, size_t at, LoadContext& ctx) {
+  unsigned value = 0;
+  for (size_t i = at; i < at + 2; ++i) {
+    const char c = text[i];
+    value <<= 4;
+    if (c >= '0' && c <= '9') {
+      value |= c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      value |= c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      value |= c - 'A' + 10;
+    } else {
+      ctx.Fail("a colour in hex is #rrggbb or #rrggbbaa");
+    }
+  }
+  return value / 255.0f;
+}
+
+}  // namespace
+
+void FieldCodec<bool>::Load(const nlohmann::json& j, bool& out, LoadContext& ctx) {
+  if (!j.is_boolean()) ctx.Fail("expected true or false");
+  out = j.get<bool>();
+}
+
+void FieldCodec<std::string>::Load(const nlohmann::json& j, std::string& out, LoadContext& ctx) {
+  if (!j.is_string()) ctx.Fail("expected a string");
+  out = j.get<std::string>();
+}
+
+void FieldCodec<Vec2>::Load(const nlohmann::json& j, Vec2& out, LoadContext& ctx) {
+  out = LoadVector<2>(j, ctx);
+}
+
+void FieldCodec<Vec3>::Load(const nlohmann::json& j, Vec3& out, LoadContext& ctx) {
+  out = LoadVector<3>(j, ctx);
+}
+
+void FieldCodec<Vec4>::Load(const nlohmann::json& j, Vec4& out, LoadContext& ctx) {
+  out = LoadVector<4>(j, ctx);
+}
+
+void FieldCodec<Quat>::Load(const nlohmann::json& j, Quat& out, LoadContext& ctx) {
+  out = FromEuler(LoadVector<3>(j, ctx));
+}
+
+void FieldCodec<Color>::Load(const nlohmann::json& j, Color& out, LoadContext& ctx) {
+  if (j.is_string()) {
+    const std::string text = j.get<std::string>();
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') {
+      ctx.Fail("a colour in hex is #rrggbb or #rrggbbaa");
+    }
+    out = {HexByte(text, 1, ctx), HexByte(text, 3, ctx), HexByte(text, 5, ctx),
+           text.size() == 9 ? HexByte(text, 7, ctx) : 1.0f};
+    return;
+  }
+  if (j.is_array() && j.size() == 3) {
+    const Vec3 v = LoadVector<3>(j, ctx);
+    out = {v.x, v.y, v.z, 1};
+    return;
+  }
+  const Vec4 v = LoadVector<4>(j, ctx);
+  out = {v.x, v.y, v.z, v.w};
+}
+
+Object* CloneMap::MapObject(Object* original) const {
+  if (!original) return nullptr;
+  auto it = objects.find(original);
+  return it == objects.end() ? original : it->second;
+}
+
+Component* CloneMap::MapComponent(Component* original) const {
+  if (!original) return nullptr;
+  auto it = objects.find(&original->object());
+  if (it == objects.end()) return original;
+  const auto& from = original->object().components();
+  const auto& to = it->second->components();
+  // Same type and the same rank among components of that type.
+  int rank = 0;
+  for (const auto& c : from) {
+    if (c.get() == original) break;
+    if (typeid(*c) == typeid(*original)) ++rank;
+  }
+  for (const auto& c : to) {
+    if (typeid(*c) == typeid(*original) && rank-- == 0) return c.get();
+  }
+  return nullptr;
+}
+
+}  // namespace engine
