@@ -27,7 +27,8 @@ Value ValueFromJson(const nlohmann::json& j, const LoadContext& ctx) {
   if (j.is_number()) return j.get<float>();
   if (j.is_string()) return j.get<std::string>();
   if (j.is_object() && j.size() == 1) {
-    const auto& [key, inner] = *j.items().begin();
+    const std::string key = j.begin().key();
+    const nlohmann::json& inner = j.begin().value();
     auto numbers = [&](size_t n) {
       if (!inner.is_array() || inner.size() != n) ctx.Fail("'" + key + "' needs " + std::to_string(n) + " numbers");
       std::vector<float> v;

@@ -6,6 +6,15 @@
 
 namespace engine {
 
+namespace {
+RoutineWait MakeWait(RoutineWait::Kind kind, double until = 0) {
+  RoutineWait wait;
+  wait.kind = kind;
+  wait.until = until;
+  return wait;
+}
+}  // namespace
+
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
   auto parent = h.promise().parent;
   return parent ? parent : std::noop_coroutine();
@@ -36,33 +45,30 @@ void Routine::promise_type::unhandled_exception() {
 }
 
 Routine::WaitAwaiter Routine::promise_type::await_transform(WaitSeconds w) {
-  RoutineWait wait{RoutineWait::Kind::Seconds};
-  wait.until = w.seconds;  // relative; the scheduler makes it absolute
-  return {*this, std::move(wait)};
+  // Relative until the scheduler arms it.
+  return {*this, MakeWait(RoutineWait::Kind::Seconds, w.seconds)};
 }
 
 Routine::WaitAwaiter Routine::promise_type::await_transform(WaitRealSeconds w) {
-  RoutineWait wait{RoutineWait::Kind::RealSeconds};
-  wait.until = w.seconds;
-  return {*this, std::move(wait)};
+  return {*this, MakeWait(RoutineWait::Kind::RealSeconds, w.seconds)};
 }
 
 Routine::WaitAwaiter Routine::promise_type::await_transform(WaitFrame) {
-  return {*this, RoutineWait{RoutineWait::Kind::Frame}};
+  return {*this, MakeWait(RoutineWait::Kind::Frame)};
 }
 
 Routine::WaitAwaiter Routine::promise_type::await_transform(WaitPhysicsStep) {
-  return {*this, RoutineWait{RoutineWait::Kind::PhysicsStep}};
+  return {*this, MakeWait(RoutineWait::Kind::PhysicsStep)};
 }
 
 Routine::WaitAwaiter Routine::promise_type::await_transform(WaitUntil w) {
-  RoutineWait wait{RoutineWait::Kind::Until};
+  RoutineWait wait = MakeWait(RoutineWait::Kind::Until);
   wait.condition = std::move(w.condition);
   return {*this, std::move(wait)};
 }
 
 Routine::WaitAwaiter Routine::promise_type::await_transform(WaitWhile w) {
-  RoutineWait wait{RoutineWait::Kind::Until};
+  RoutineWait wait = MakeWait(RoutineWait::Kind::Until);
   wait.condition = [c = std::move(w.condition)] { return !c(); };
   return {*this, std::move(wait)};
 }
