@@ -12,16 +12,6 @@ struct Counter : engine::Component {
   void Tick() override { ++ticks; }
 };
 
-// The same work without the engine: virtual calls over the same kind of objects.
-struct PlainBase {
-  virtual ~PlainBase() = default;
-  virtual void Tick() = 0;
-};
-struct PlainCounter : PlainBase {
-  int ticks = 0;
-  void Tick() override { ++ticks; }
-};
-
 void BM_FrameDispatch(benchmark::State& state) {
   engine::Context ctx("bench");
   engine::ContextScope scope(ctx);
@@ -33,11 +23,17 @@ void BM_FrameDispatch(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameDispatch);
 
+// The same components, called by a plain loop of virtual calls: the floor the world's dispatch is
+// measured against.
 void BM_PlainVirtualLoop(benchmark::State& state) {
-  std::vector<std::unique_ptr<PlainBase>> objects;
-  for (int i = 0; i < kCount; ++i) objects.push_back(std::make_unique<PlainCounter>());
+  engine::Context ctx("bench");
+  engine::ContextScope scope(ctx);
+  std::vector<engine::Component*> components;
+  for (int i = 0; i < kCount; ++i) {
+    components.push_back(ctx.world().CreateObject("o")->AddComponent<Counter>());
+  }
   for (auto _ : state) {
-    for (auto& o : objects) o->Tick();
+    for (engine::Component* c : components) c->Tick();
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kCount);

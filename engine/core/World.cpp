@@ -169,13 +169,14 @@ void World::Compact(TickList& list) {
   for (const TickEntry& e : incoming) Insert(list, *e.component);
 }
 
-void World::Dispatch(TickList& list, void (Component::*hook)()) {
+template <class Hook>
+void World::Dispatch(TickList& list, Hook hook) {
   Compact(list);
   list.walking = true;
   const size_t count = list.entries.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = list.entries[i].component;
-    if (c && c->started_) (c->*hook)();
+    if (c && c->started_) hook(*c);
   }
   list.walking = false;
   Compact(list);
@@ -493,7 +494,7 @@ void World::FixedSteps() {
   while (clock_.fixedTime_ + step <= clock_.time_ + 1e-9) {
     clock_.fixedTime_ += step;
     clock_.inPhysics_ = true;
-    Dispatch(physicsList_, &Component::PhysicsTick);
+    Dispatch(physicsList_, [](Component& c) { c.PhysicsTick(); });
     for (System* s : systems_) s->PhysicsStep(clock_.fixedDeltaTime_);
     for (System* s : systems_) s->AfterPhysicsStep();
     clock_.inPhysics_ = false;
@@ -515,10 +516,10 @@ void World::Step(float dt) {
   RunPendingStarts();
   FixedSteps();
   RunPendingStarts();
-  Dispatch(frameList_, &Component::Tick);
+  Dispatch(frameList_, [](Component& c) { c.Tick(); });
   ResumeRoutines(false);
   for (System* s : systems_) s->Animate(clock_.deltaTime_);
-  Dispatch(lateList_, &Component::LateTick);
+  Dispatch(lateList_, [](Component& c) { c.LateTick(); });
   for (System* s : systems_) s->LateFrame(clock_.deltaTime_);
   ProcessDestroyQueue(false);
   for (System* s : systems_) s->NetworkSend();

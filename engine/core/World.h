@@ -114,7 +114,8 @@ class World {
   void Deactivate(Component& component);
   void RunPendingCreations();
   void RunPendingStarts();
-  void Dispatch(TickList& list, void (Component::*hook)());
+  template <class Hook>
+  void Dispatch(TickList& list, Hook hook);
   static void Insert(TickList& list, Component& component);
   static void Remove(TickList& list, Component& component);
   static void Compact(TickList& list);
