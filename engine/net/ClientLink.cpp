@@ -1,0 +1,104 @@
+#include "engine/net/ClientLink.h"
+
+#include "engine/core/Log.h"
+
+namespace engine::net {
+
+namespace {
+constexpr int64_t kKeepAliveMs = 1000;
+}
+
+ClientLink::ClientLink(std::unique_ptr<ClientTransport> transport)
+    : transport_(std::move(transport)) {}
+
+ClientLink::~ClientLink() {
+  Close();
+}
+
+std::optional<DisconnectCause> ClientLink::Open(const std::string& region, Message hello) {
+  Close();
+  hello_ = std::move(hello);
+  kickCause_ = DisconnectCause::None;
+  lastHeard_ = lastSent_ = NowMs();
+  if (std::optional<DisconnectCause> failed = transport_->Connect(region)) return failed;
+  open_ = true;
+  return std::nullopt;
+}
+
+void ClientLink::Close() {
+  if (!open_) return;
+  transport_->Close();
+  open_ = false;
+  up_ = false;
+  out_[0].Take();
+  out_[1].Take();
+}
+
+void ClientLink::Queue(const Message& message, Channel channel) {
+  if (open_) out_[static_cast<int>(channel)].Add(message);
+}
+
+void ClientLink::Poll(const MessageHandler& onMessage, const LostHandler& lost) {
+  if (!open_) return;
+  std::vector<TransportEvent> events;
+  transport_->Poll(events);
+  for (TransportEvent& event : events) {
+    if (!open_) return;
+    lastHeard_ = NowMs();
+    if (event.kind == TransportEvent::Kind::Connected) {
+      up_ = true;
+      transport_->Send(Channel::Reliable, EncodeMessage(hello_));
+      transport_->Flush();
+      lastSent_ = lastHeard_;
+      continue;
+    }
+    if (event.kind == TransportEvent::Kind::Disconnected) {
+      return End(kickCause_ != DisconnectCause::None ? kickCause_ : event.cause, lost);
+    }
+    DecodeResult decoded = DecodeDatagram(event.data);
+    if (!decoded.ok()) {
+      log::Warn("client: dropped a malformed datagram from the server: {}", decoded.error);
+      continue;
+    }
+    for (const Message& message : decoded.messages) {
+      if (!open_) return;
+      if (const auto* pong = std::get_if<msg::Pong>(&message)) {
+        roundTripMs_ = static_cast<uint32_t>(NowMs()) - pong->time;
+      } else if (const auto* kick = std::get_if<msg::Kick>(&message)) {
+        kickCause_ = kick->cause;
+        log::Warn("client: the server closes the connection ({}): {}", CauseName(kick->cause),
+                  kick->message);
+      } else {
+        onMessage(message);
+      }
+    }
+  }
+  if (open_ && NowMs() - lastHeard_ > timeoutMs_) {
+    End(up_ ? DisconnectCause::ClientTimeout : DisconnectCause::ExceptionOnConnect, lost);
+  }
+}
+
+void ClientLink::Send() {
+  if (!up_) return;
+  int64_t now = NowMs();
+  if (now - lastSent_ >= kKeepAliveMs && out_[0].Empty() && out_[1].Empty()) {
+    Queue(msg::Ping{static_cast<uint32_t>(now)});
+  }
+  bool sent = false;
+  for (int channel = 0; channel < kChannelCount; ++channel) {
+    for (Bytes& datagram : out_[channel].Take()) {
+      transport_->Send(static_cast<Channel>(channel), std::move(datagram));
+      sent = true;
+    }
+  }
+  if (!sent) return;
+  lastSent_ = now;
+  transport_->Flush();
+}
+
+void ClientLink::End(DisconnectCause cause, const LostHandler& lost) {
+  Close();
+  lost(cause);
+}
+
+}  // namespace engine::net

@@ -1,0 +1,24 @@
+#pragma once
+// Size limits of everything a peer may send. A message over any of them is malformed.
+#include <cstddef>
+
+namespace engine::net {
+
+inline constexpr size_t kMaxDatagramBytes = 32 * 1024;
+inline constexpr size_t kMaxMessagesPerDatagram = 256;
+// Nicknames, room names, template and method names, property keys, channel names.
+inline constexpr size_t kMaxNameLength = 64;
+// String values, chat texts and messages to the user.
+inline constexpr size_t kMaxTextLength = 1024;
+inline constexpr size_t kMaxListLength = 256;
+inline constexpr size_t kMaxValueDepth = 8;
+inline constexpr size_t kMaxProperties = 64;
+// A room never holds more players than this, also when its maximum is 0 (no limit of its own).
+inline constexpr int kMaxPlayersPerRoom = 255;
+// The lobby lists at most this many rooms, the fullest open ones first.
+inline constexpr size_t kMaxListedRooms = 200;
+// View ids: a player owns [actor * kViewsPerActor + 1, actor * kViewsPerActor + kViewsPerActor -
+// 1]; ids below kViewsPerActor belong to the scene and are controlled by the master client.
+inline constexpr int kViewsPerActor = 1000;
+
+}  // namespace engine::net

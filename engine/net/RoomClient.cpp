@@ -1,0 +1,579 @@
+#include "engine/net/RoomClient.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/net/Limits.h"
+
+namespace engine::net {
+
+namespace {
+
+void Merge(PropertyTable& table, const PropertyTable& changes) {
+  for (const auto& [key, value] : changes) {
+    if (value.IsNil()) {
+      table.erase(key);
+    } else {
+      table[key] = value;
+    }
+  }
+}
+
+bool IsSceneView(int32_t viewId) {
+  return viewId > 0 && viewId < kViewsPerActor;
+}
+
+int64_t NextTick(int64_t now, int perSecond) {
+  int64_t interval = std::max<int64_t>(1, 1000 / perSecond);
+  return (now / interval + 1) * interval;
+}
+
+const char* StateName(ClientState s) {
+  switch (s) {
+    case ClientState::Disconnected:
+      return "disconnected";
+    case ClientState::Connecting:
+      return "connecting";
+    case ClientState::Connected:
+      return "connected";
+    case ClientState::Joining:
+      return "joining a room";
+    case ClientState::InRoom:
+      return "in a room";
+  }
+  return "?";
+}
+
+}  // namespace
+
+RoomClient::RoomClient(std::unique_ptr<ClientTransport> transport) : link_(std::move(transport)) {}
+
+RoomClient::~RoomClient() = default;
+
+bool RoomClient::Connect(const ConnectSettings& settings) {
+  if (state_ != ClientState::Disconnected) {
+    log::Warn("room client: Connect while {}", StateName(state_));
+    return false;
+  }
+  settings_ = settings;
+  msg::Hello hello{kProtocolVersion, settings.appVersion, settings.nickname, settings.region};
+  if (std::optional<DisconnectCause> failed = link_.Open(settings.region, hello)) {
+    Notify([&](RoomCallbacks& t) { t.OnDisconnected(*failed); });
+    return false;
+  }
+  state_ = ClientState::Connecting;
+  return true;
+}
+
+void RoomClient::Disconnect() {
+  if (state_ == ClientState::Disconnected) return;
+  link_.Close();
+  Lost(DisconnectCause::DisconnectByClientLogic);
+}
+
+void RoomClient::Quit() {
+  if (state_ == ClientState::Disconnected) return;
+  link_.Close();
+  Lost(DisconnectCause::ApplicationQuit);
+}
+
+bool RoomClient::JoinLobby() {
+  if (!Require(ClientState::Connected, "JoinLobby")) return false;
+  Queue(msg::JoinLobby{});
+  return true;
+}
+
+bool RoomClient::LeaveLobby() {
+  if (!inLobby_) return false;
+  inLobby_ = false;
+  Queue(msg::LeaveLobby{});
+  Notify([](RoomCallbacks& t) { t.OnLeftLobby(); });
+  return true;
+}
+
+bool RoomClient::JoinRandomOrCreate(const PropertyTable& expected, const RoomOptions& options,
+                                    const std::string& roomName) {
+  if (!Require(ClientState::Connected, "JoinRandomOrCreate")) return false;
+  state_ = ClientState::Joining;
+  Queue(msg::JoinRandom{expected, true, roomName, options});
+  return true;
+}
+
+bool RoomClient::JoinRandom(const PropertyTable& expected) {
+  if (!Require(ClientState::Connected, "JoinRandom")) return false;
+  state_ = ClientState::Joining;
+  Queue(msg::JoinRandom{expected, false, "", {}});
+  return true;
+}
+
+bool RoomClient::CreateRoom(const std::string& name, const RoomOptions& options) {
+  if (!Require(ClientState::Connected, "CreateRoom")) return false;
+  state_ = ClientState::Joining;
+  Queue(msg::CreateRoom{name, options});
+  return true;
+}
+
+bool RoomClient::JoinRoom(const std::string& name) {
+  if (!Require(ClientState::Connected, "JoinRoom")) return false;
+  state_ = ClientState::Joining;
+  Queue(msg::JoinRoom{name});
+  return true;
+}
+
+bool RoomClient::LeaveRoom() {
+  if (!Require(ClientState::InRoom, "LeaveRoom")) return false;
+  Queue(msg::LeaveRoom{});
+  ClearRoom();
+  state_ = ClientState::Connected;
+  Notify([](RoomCallbacks& t) { t.OnLeftRoom(); });
+  if (state_ == ClientState::Connected) Notify([](RoomCallbacks& t) { t.OnConnectedToMaster(); });
+  return true;
+}
+
+const Player* RoomClient::GetPlayer(int32_t actor) const {
+  auto it = std::find_if(players_.begin(), players_.end(),
+                         [&](const Player& p) { return p.actor == actor; });
+  return it == players_.end() ? nullptr : &*it;
+}
+
+bool RoomClient::SetRoomOpen(bool open) {
+  if (!RequireMaster("SetRoomOpen")) return false;
+  Queue(msg::SetRoomFlag{RoomFlag::Open, open});
+  return true;
+}
+
+bool RoomClient::SetRoomVisible(bool visible) {
+  if (!RequireMaster("SetRoomVisible")) return false;
+  Queue(msg::SetRoomFlag{RoomFlag::Visible, visible});
+  return true;
+}
+
+bool RoomClient::SetRoomProperties(const PropertyTable& changes) {
+  if (!Require(ClientState::InRoom, "SetRoomProperties")) return false;
+  Queue(msg::SetRoomProperties{changes});
+  return true;
+}
+
+bool RoomClient::SetMasterClient(int32_t actor) {
+  if (!RequireMaster("SetMasterClient")) return false;
+  Queue(msg::SetMasterClient{actor});
+  return true;
+}
+
+bool RoomClient::SetLocalPlayerProperties(const PropertyTable& changes) {
+  return SetPlayerProperties(localActor_, changes);
+}
+
+bool RoomClient::SetPlayerProperties(int32_t actor, const PropertyTable& changes) {
+  if (!Require(ClientState::InRoom, "SetPlayerProperties")) return false;
+  Queue(msg::SetPlayerProperties{actor, changes});
+  return true;
+}
+
+int32_t RoomClient::Instantiate(const std::string& templateName, Vec3 position, Quat rotation,
+                                int32_t group, ValueList data) {
+  if (!Require(ClientState::InRoom, "Instantiate")) return 0;
+  int32_t viewId = 0;
+  for (int32_t n = 1; n < kViewsPerActor && viewId == 0; ++n) {
+    int32_t candidate = localActor_ * kViewsPerActor + n;
+    if (!views_.contains(candidate)) viewId = candidate;
+  }
+  if (viewId == 0) {
+    log::Error("room client: no free view id left for \"{}\"", templateName);
+    return 0;
+  }
+  Instantiation inst{viewId,   localActor_, localActor_, templateName, position,
+                     rotation, group,       data,        true};
+  views_[viewId] = ViewRecord{inst, nextViewOrder_++};
+  Queue(msg::Instantiate{viewId, templateName, position, rotation, group, std::move(data)});
+  if (instantiateHook_) instantiateHook_(inst);
+  return viewId;
+}
+
+bool RoomClient::Destroy(int32_t viewId) {
+  if (!Require(ClientState::InRoom, "Destroy")) return false;
+  auto it = views_.find(viewId);
+  if (it == views_.end() || it->second.instantiation.owner != localActor_) {
+    log::Warn("room client: Destroy of view {}, which this client does not own", viewId);
+    return false;
+  }
+  Queue(msg::Destroy{viewId});
+  RemoveView(viewId);
+  return true;
+}
+
+int32_t RoomClient::ViewOwner(int32_t viewId) const {
+  if (IsSceneView(viewId)) {
+    auto it = sceneOwners_.find(viewId);
+    return it == sceneOwners_.end() ? 0 : it->second;
+  }
+  auto it = views_.find(viewId);
+  return it == views_.end() ? 0 : it->second.instantiation.owner;
+}
+
+int32_t RoomClient::Controller(int32_t viewId) const {
+  int32_t owner = ViewOwner(viewId);
+  return owner == 0 && IsSceneView(viewId) ? master_ : owner;
+}
+
+bool RoomClient::RequestOwnership(int32_t viewId) {
+  if (!Require(ClientState::InRoom, "RequestOwnership")) return false;
+  Queue(msg::RequestOwnership{viewId});
+  return true;
+}
+
+bool RoomClient::TransferOwnership(int32_t viewId, int32_t actor) {
+  if (!Require(ClientState::InRoom, "TransferOwnership")) return false;
+  Queue(msg::TransferOwnership{viewId, actor});
+  return true;
+}
+
+void RoomClient::RegisterView(int32_t viewId, ViewHandler* handler) {
+  handlers_[viewId] = handler;
+}
+
+void RoomClient::UnregisterView(int32_t viewId, ViewHandler* handler) {
+  auto it = handlers_.find(viewId);
+  if (it != handlers_.end() && it->second == handler) handlers_.erase(it);
+}
+
+bool RoomClient::Rpc(int32_t viewId, const std::string& method, RpcTarget target, ValueList args) {
+  if (!Require(ClientState::InRoom, "Rpc")) return false;
+  bool runHere = target == RpcTarget::All || target == RpcTarget::AllBuffered;
+  if (runHere) Deliver(viewId, method, args, localActor_);
+  Queue(msg::Rpc{viewId, method, target, std::move(args)});
+  return true;
+}
+
+void RoomClient::SetSendRate(int perSecond) {
+  sendRate_ = std::clamp(perSecond, 1, 1000);
+}
+
+void RoomClient::SetSerializationRate(int perSecond) {
+  serializationRate_ = std::clamp(perSecond, 1, 1000);
+}
+
+bool RoomClient::LoadLevel(int32_t buildIndex) {
+  if (!RequireMaster("LoadLevel")) return false;
+  Queue(msg::LoadLevel{buildIndex});
+  roomLevel_ = buildIndex;
+  ApplyLevel(buildIndex);
+  return true;
+}
+
+void RoomClient::AddCallbackTarget(RoomCallbacks* target) {
+  if (std::find(targets_.begin(), targets_.end(), target) == targets_.end()) {
+    targets_.push_back(target);
+  }
+}
+
+void RoomClient::RemoveCallbackTarget(RoomCallbacks* target) {
+  std::erase(targets_, target);
+}
+
+void RoomClient::BeginFrame(float) {
+  link_.Poll([this](const Message& message) { Handle(message); },
+             [this](DisconnectCause cause) { Lost(cause); });
+}
+
+void RoomClient::NetworkSend() {
+  if (state_ < ClientState::Connected) return;
+  int64_t now = link_.NowMs();
+  // Ticks sit on a grid of the clock, so clients sharing a clock send together and the
+  // server forwards what they sent in one datagram per recipient.
+  if (now >= nextSerialize_) {
+    if (InRoom()) Serialize();
+    nextSerialize_ = NextTick(now, serializationRate_);
+  }
+  if (now < nextSend_) return;
+  nextSend_ = NextTick(now, sendRate_);
+  link_.Send();
+}
+
+bool RoomClient::Require(ClientState needed, const char* operation) const {
+  if (state_ == needed) return true;
+  log::Warn("room client: {} needs the client {}, but it is {}", operation, StateName(needed),
+            StateName(state_));
+  return false;
+}
+
+bool RoomClient::RequireMaster(const char* operation) const {
+  if (!Require(ClientState::InRoom, operation)) return false;
+  if (IsMasterClient()) return true;
+  log::Warn("room client: {} is for the master client only", operation);
+  return false;
+}
+
+void RoomClient::Queue(const Message& message, Channel channel) {
+  link_.Queue(message, channel);
+}
+
+void RoomClient::Handle(const Message& message) {
+  std::visit([&](const auto& m) { On(m); }, message);
+}
+
+template <class T>
+void RoomClient::On(const T&) {
+  log::Warn("room client: the server sent a message a client does not take; dropped");
+}
+
+void RoomClient::On(const msg::Welcome& m) {
+  if (state_ != ClientState::Connecting) return;
+  state_ = ClientState::Connected;
+  playersOnService_ = m.playersOnService;
+  roomCount_ = m.roomCount;
+  Notify([](RoomCallbacks& t) { t.OnConnectedToMaster(); });
+}
+
+void RoomClient::On(const msg::LobbyJoined&) {
+  if (state_ != ClientState::Connected) return;
+  inLobby_ = true;
+  Notify([](RoomCallbacks& t) { t.OnJoinedLobby(); });
+}
+
+void RoomClient::On(const msg::LobbyStats& m) {
+  playersOnService_ = m.playersOnService;
+  roomCount_ = m.roomCount;
+}
+
+void RoomClient::On(const msg::RoomList& m) {
+  if (!inLobby_) return;
+  roomList_ = m.rooms;
+  Notify([&](RoomCallbacks& t) { t.OnRoomListUpdate(roomList_); });
+}
+
+void RoomClient::On(const msg::RoomJoined& m) {
+  if (state_ != ClientState::Joining) return;
+  ClearRoom();
+  state_ = ClientState::InRoom;
+  inLobby_ = false;
+  room_ = RoomState{m.name, m.maxPlayers, m.open, m.visible, m.properties};
+  localActor_ = m.localActor;
+  master_ = m.master;
+  roomLevel_ = m.level;
+  for (const PlayerInfo& p : m.players) {
+    players_.push_back({p.actor, p.nickname, p.properties, p.actor == localActor_});
+  }
+  if (m.created) Notify([](RoomCallbacks& t) { t.OnCreatedRoom(); });
+  Notify([](RoomCallbacks& t) { t.OnJoinedRoom(); });
+  if (InRoom() && autoSyncScene_ && roomLevel_ >= 0) ApplyLevel(roomLevel_);
+}
+
+void RoomClient::On(const msg::OperationFailed& m) {
+  if (state_ == ClientState::Joining) state_ = ClientState::Connected;
+  auto code = static_cast<int16_t>(m.code);
+  switch (m.operation) {
+    case Operation::CreateRoom:
+      Notify([&](RoomCallbacks& t) { t.OnCreateRoomFailed(code, m.message); });
+      break;
+    case Operation::JoinRoom:
+      Notify([&](RoomCallbacks& t) { t.OnJoinRoomFailed(code, m.message); });
+      break;
+    case Operation::JoinRandom:
+      Notify([&](RoomCallbacks& t) { t.OnJoinRandomFailed(code, m.message); });
+      break;
+    case Operation::Other:
+      log::Warn("room client: the server refused a request: {}", m.message);
+      break;
+  }
+}
+
+void RoomClient::On(const msg::PlayerJoined& m) {
+  if (!InRoom()) return;
+  players_.push_back({m.player.actor, m.player.nickname, m.player.properties, false});
+  Player copy = players_.back();
+  Notify([&](RoomCallbacks& t) { t.OnPlayerEnteredRoom(copy); });
+}
+
+void RoomClient::On(const msg::PlayerLeft& m) {
+  if (!InRoom()) return;
+  const Player* found = GetPlayer(m.actor);
+  if (!found) return;
+  Player leaver = *found;
+  std::vector<std::pair<uint64_t, int32_t>> owned;
+  for (const auto& [viewId, record] : views_) {
+    if (record.instantiation.owner == m.actor) owned.emplace_back(record.order, viewId);
+  }
+  std::sort(owned.begin(), owned.end());
+  for (const auto& [order, viewId] : owned) RemoveView(viewId);
+  std::erase_if(sceneOwners_, [&](const auto& kv) { return kv.second == m.actor; });
+  std::erase_if(players_, [&](const Player& p) { return p.actor == m.actor; });
+  if (m.newMaster != master_) {
+    master_ = m.newMaster;
+    if (const Player* master = MasterClient()) {
+      Player copy = *master;
+      Notify([&](RoomCallbacks& t) { t.OnMasterClientSwitched(copy); });
+    }
+  }
+  if (InRoom()) Notify([&](RoomCallbacks& t) { t.OnPlayerLeftRoom(leaver); });
+}
+
+void RoomClient::On(const msg::MasterChanged& m) {
+  if (!InRoom() || m.actor == master_) return;
+  master_ = m.actor;
+  if (const Player* master = MasterClient()) {
+    Player copy = *master;
+    Notify([&](RoomCallbacks& t) { t.OnMasterClientSwitched(copy); });
+  }
+}
+
+void RoomClient::On(const msg::RoomPropertiesChanged& m) {
+  if (!InRoom()) return;
+  Merge(room_.properties, m.changed);
+  Notify([&](RoomCallbacks& t) { t.OnRoomPropertiesUpdate(m.changed); });
+}
+
+void RoomClient::On(const msg::RoomFlagChanged& m) {
+  if (!InRoom()) return;
+  (m.flag == RoomFlag::Open ? room_.open : room_.visible) = m.value;
+}
+
+void RoomClient::On(const msg::PlayerPropertiesChanged& m) {
+  if (!InRoom()) return;
+  auto it = std::find_if(players_.begin(), players_.end(),
+                         [&](const Player& p) { return p.actor == m.actor; });
+  if (it == players_.end()) return;
+  Merge(it->properties, m.changed);
+  Player copy = *it;
+  Notify([&](RoomCallbacks& t) { t.OnPlayerPropertiesUpdate(copy, m.changed); });
+}
+
+void RoomClient::On(const msg::Instantiated& m) {
+  if (!InRoom()) return;
+  Instantiation inst{m.viewId,   m.owner, m.creator, m.templateName,        m.position,
+                     m.rotation, m.group, m.data,    m.owner == localActor_};
+  views_[m.viewId] = ViewRecord{inst, nextViewOrder_++};
+  if (instantiateHook_) instantiateHook_(inst);
+}
+
+void RoomClient::On(const msg::Destroyed& m) {
+  if (InRoom() && views_.contains(m.viewId)) RemoveView(m.viewId);
+}
+
+void RoomClient::On(const msg::OwnershipRequested& m) {
+  const Player* requester = GetPlayer(m.requester);
+  if (!InRoom() || !requester) return;
+  Player copy = *requester;
+  Notify([&](RoomCallbacks& t) { t.OnOwnershipRequest(m.viewId, copy); });
+}
+
+void RoomClient::On(const msg::OwnerChanged& m) {
+  if (!InRoom()) return;
+  int32_t previous = ViewOwner(m.viewId);
+  if (IsSceneView(m.viewId)) {
+    if (m.owner == 0) {
+      sceneOwners_.erase(m.viewId);
+    } else {
+      sceneOwners_[m.viewId] = m.owner;
+    }
+  } else if (auto it = views_.find(m.viewId); it != views_.end()) {
+    it->second.instantiation.owner = m.owner;
+    it->second.instantiation.isMine = m.owner == localActor_;
+  } else {
+    return;
+  }
+  Notify([&](RoomCallbacks& t) { t.OnOwnershipTransferred(m.viewId, m.owner, previous); });
+}
+
+void RoomClient::On(const msg::RpcEvent& m) {
+  if (InRoom()) Deliver(m.viewId, m.method, m.args, m.sender);
+}
+
+void RoomClient::On(const msg::StreamEvent& m) {
+  if (!InRoom()) return;
+  auto [it, first] = receivedSequence_.try_emplace(m.viewId, m.sequence);
+  if (!first) {
+    if (static_cast<int32_t>(m.sequence - it->second) <= 0) return;  // older than what we have
+    it->second = m.sequence;
+  }
+  auto handler = handlers_.find(m.viewId);
+  if (handler == handlers_.end()) return;
+  StateStream stream(m.values);
+  Sender sender = MakeSender(m.sender, m.viewId);
+  handler->second->OnSerialize(stream, &sender);
+}
+
+void RoomClient::On(const msg::LevelLoad& m) {
+  if (!InRoom()) return;
+  roomLevel_ = m.buildIndex;
+  if (autoSyncScene_) ApplyLevel(m.buildIndex);
+}
+
+void RoomClient::On(const msg::Refused& m) {
+  log::Warn("room client: the server refused a request: {}", m.message);
+}
+
+void RoomClient::Lost(DisconnectCause cause) {
+  ClearRoom();
+  state_ = ClientState::Disconnected;
+  inLobby_ = false;
+  log::Info("room client: disconnected: {}", CauseName(cause));
+  Notify([&](RoomCallbacks& t) { t.OnDisconnected(cause); });
+}
+
+void RoomClient::ClearRoom() {
+  std::vector<std::pair<uint64_t, int32_t>> all;
+  for (const auto& [viewId, record] : views_) all.emplace_back(record.order, viewId);
+  std::sort(all.begin(), all.end());
+  for (const auto& [order, viewId] : all) RemoveView(viewId);
+  room_ = {};
+  players_.clear();
+  sceneOwners_.clear();
+  receivedSequence_.clear();
+  sentSequence_.clear();
+  localActor_ = 0;
+  master_ = 0;
+  roomLevel_ = -1;
+}
+
+void RoomClient::RemoveView(int32_t viewId) {
+  views_.erase(viewId);
+  receivedSequence_.erase(viewId);
+  sentSequence_.erase(viewId);
+  if (destroyHook_) destroyHook_(viewId);
+}
+
+void RoomClient::Deliver(int32_t viewId, const std::string& method, const ValueList& args,
+                         int32_t sender) {
+  auto it = handlers_.find(viewId);
+  if (it == handlers_.end()) {
+    log::Warn("room client: remote call \"{}\" for view {}, which has no network view here", method,
+              viewId);
+    return;
+  }
+  it->second->OnRemoteCall(method, args, MakeSender(sender, viewId));
+}
+
+Sender RoomClient::MakeSender(int32_t actor, int32_t viewId) const {
+  const Player* p = GetPlayer(actor);
+  return Sender{actor, p ? p->nickname : std::string(), actor == master_, viewId,
+                ViewOwner(viewId)};
+}
+
+void RoomClient::ApplyLevel(int32_t buildIndex) {
+  loadedLevel_ = buildIndex;
+  if (levelHook_) levelHook_(buildIndex);
+}
+
+void RoomClient::Serialize() {
+  std::vector<std::pair<int32_t, ViewHandler*>> mine;
+  for (const auto& [viewId, handler] : handlers_) {
+    if (IsMine(viewId)) mine.emplace_back(viewId, handler);
+  }
+  for (const auto& [viewId, handler] : mine) {
+    StateStream stream;
+    handler->OnSerialize(stream, nullptr);
+    if (stream.Count() == 0) continue;
+    Queue(msg::Stream{viewId, ++sentSequence_[viewId], stream.Take()}, Channel::Unreliable);
+  }
+}
+
+template <class F>
+void RoomClient::Notify(F&& call) {
+  std::vector<RoomCallbacks*> snapshot = targets_;
+  for (RoomCallbacks* target : snapshot) {
+    if (std::find(targets_.begin(), targets_.end(), target) != targets_.end()) call(*target);
+  }
+}
+
+}  // namespace engine::net

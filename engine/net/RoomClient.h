@@ -1,0 +1,219 @@
+#pragma once
+// The room client the game calls: connection, lobby, matchmaking, the room and its players,
+// properties, networked objects, remote calls, state streams and level loading.
+//
+// It runs as a System of its client: BeginFrame dispatches what arrived, NetworkSend serializes
+// the views this client controls (at the serialization rate) and sends what was queued (at the
+// send rate), one datagram per channel per network tick.
+//
+// Every room change is applied when the server's echo arrives, so all clients see the same
+// changes in the same order. When a player leaves, every client does, in this order:
+//   1. the leaver's networked objects are destroyed (destroy hook, in instantiation order) and
+//      the scene views it controlled return to the master client;
+//   2. if it was the master client, the lowest remaining actor becomes master and
+//      OnMasterClientSwitched runs (IsMasterClient is already true on the new master);
+//   3. OnPlayerLeftRoom runs, with the leaver already gone from the player list.
+//
+// Target sets: All and AllBuffered run the call on the sender at once and send it to the
+// others; the ViaServer sets run it on every client, the sender included, in the one order the
+// server gave them; MasterClient runs it on the master client only (through the server, also
+// when the sender is the master). Buffered calls reach later joiners, after the
+// instantiations and calls that came before them.
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/core/System.h"
+#include "engine/net/ClientLink.h"
+#include "engine/net/RoomCallbacks.h"
+
+namespace engine::net {
+
+enum class ClientState { Disconnected, Connecting, Connected, Joining, InRoom };
+
+class RoomClient : public System {
+ public:
+  using InstantiateHook = std::function<void(const Instantiation&)>;
+  using DestroyHook = std::function<void(int32_t viewId)>;
+  using LevelHook = std::function<void(int32_t buildIndex)>;
+
+  explicit RoomClient(std::unique_ptr<ClientTransport> transport);
+  ~RoomClient() override;
+  RoomClient(const RoomClient&) = delete;
+  RoomClient& operator=(const RoomClient&) = delete;
+
+  // Connection.
+  bool Connect(const ConnectSettings& settings);
+  // Leaves on the user's behalf (DisconnectByClientLogic).
+  void Disconnect();
+  // Leaves because the application closes (ApplicationQuit).
+  void Quit();
+  ClientState state() const { return state_; }
+  bool IsConnected() const { return state_ >= ClientState::Connected; }
+  bool InLobby() const { return inLobby_; }
+  bool InRoom() const { return state_ == ClientState::InRoom; }
+  const std::string& nickname() const { return settings_.nickname; }
+  // Takes effect at the next Connect.
+  void SetNickname(std::string nickname) { settings_.nickname = std::move(nickname); }
+
+  // Lobby.
+  bool JoinLobby();
+  bool LeaveLobby();
+  const std::vector<RoomInfo>& RoomList() const { return roomList_; }
+  int32_t PlayersOnService() const { return playersOnService_; }
+  int32_t RoomCount() const { return roomCount_; }
+
+  // Matchmaking.
+  bool JoinRandomOrCreate(const PropertyTable& expected, const RoomOptions& options,
+                          const std::string& roomName = "");
+  bool JoinRandom(const PropertyTable& expected);
+  bool CreateRoom(const std::string& name, const RoomOptions& options);
+  bool JoinRoom(const std::string& name);
+  bool LeaveRoom();
+
+  // The room (valid while InRoom).
+  const RoomState& Room() const { return room_; }
+  const std::vector<Player>& Players() const { return players_; }
+  const Player* LocalPlayer() const { return GetPlayer(localActor_); }
+  const Player* GetPlayer(int32_t actor) const;
+  const Player* MasterClient() const { return GetPlayer(master_); }
+  bool IsMasterClient() const { return InRoom() && master_ == localActor_; }
+  int32_t LocalActor() const { return localActor_; }
+  // The master client opens, closes, shows, hides, writes room properties and hands on the role.
+  bool SetRoomOpen(bool open);
+  bool SetRoomVisible(bool visible);
+  bool SetRoomProperties(const PropertyTable& changes);
+  bool SetMasterClient(int32_t actor);
+  // Each player writes its own properties; asking for another's is refused by the server.
+  bool SetLocalPlayerProperties(const PropertyTable& changes);
+  bool SetPlayerProperties(int32_t actor, const PropertyTable& changes);
+
+  // Networked objects. The instantiate hook builds the object on every client (inside
+  // Instantiate on the caller); the destroy hook removes it.
+  void SetInstantiateHook(InstantiateHook hook) { instantiateHook_ = std::move(hook); }
+  void SetDestroyHook(DestroyHook hook) { destroyHook_ = std::move(hook); }
+  // Returns the new view id, or 0 when not in a room or out of view ids.
+  int32_t Instantiate(const std::string& templateName, Vec3 position, Quat rotation,
+                      int32_t group = 0, ValueList data = {});
+  bool Destroy(int32_t viewId);
+  // The player who controls a view: its owner, or the master client for a scene view no one
+  // took; 0 when unknown.
+  int32_t Controller(int32_t viewId) const;
+  // The view's owner actor; 0 for a scene view no one took.
+  int32_t ViewOwner(int32_t viewId) const;
+  bool IsMine(int32_t viewId) const { return InRoom() && Controller(viewId) == localActor_; }
+  bool RequestOwnership(int32_t viewId);
+  bool TransferOwnership(int32_t viewId, int32_t actor);
+
+  // Views, calls and streams. Scene views use ids below kViewsPerActor.
+  void RegisterView(int32_t viewId, ViewHandler* handler);
+  void UnregisterView(int32_t viewId, ViewHandler* handler);
+  bool Rpc(int32_t viewId, const std::string& method, RpcTarget target, ValueList args = {});
+
+  // Rates, per second.
+  void SetSendRate(int perSecond);
+  int SendRate() const { return sendRate_; }
+  void SetSerializationRate(int perSecond);
+  int SerializationRate() const { return serializationRate_; }
+  // Silence from the server for this long ends the connection (ClientTimeout).
+  void SetTimeoutMs(int64_t ms) { link_.SetTimeoutMs(ms); }
+
+  // Levels: the master client loads one for the room; with automatic scene sync on, every
+  // client follows, joiners included.
+  bool LoadLevel(int32_t buildIndex);
+  void SetAutomaticallySyncScene(bool on) { autoSyncScene_ = on; }
+  bool AutomaticallySyncScene() const { return autoSyncScene_; }
+  void SetLevelHook(LevelHook hook) { levelHook_ = std::move(hook); }
+  int32_t LoadedLevel() const { return loadedLevel_; }
+
+  void AddCallbackTarget(RoomCallbacks* target);
+  void RemoveCallbackTarget(RoomCallbacks* target);
+
+  void BeginFrame(float dt) override;
+  void NetworkSend() override;
+  // Both frame stages at once, for tools and tests.
+  void Service() {
+    BeginFrame(0);
+    NetworkSend();
+  }
+  int64_t RoundTripMs() const { return link_.RoundTripMs(); }
+
+ private:
+  struct ViewRecord {
+    Instantiation instantiation;
+    uint64_t order = 0;
+  };
+
+  bool Require(ClientState needed, const char* operation) const;
+  bool RequireMaster(const char* operation) const;
+  void Queue(const Message& message, Channel channel = Channel::Reliable);
+  void Handle(const Message& message);
+  void On(const msg::Welcome& m);
+  void On(const msg::LobbyJoined& m);
+  void On(const msg::LobbyStats& m);
+  void On(const msg::RoomList& m);
+  void On(const msg::RoomJoined& m);
+  void On(const msg::OperationFailed& m);
+  void On(const msg::PlayerJoined& m);
+  void On(const msg::PlayerLeft& m);
+  void On(const msg::MasterChanged& m);
+  void On(const msg::RoomPropertiesChanged& m);
+  void On(const msg::RoomFlagChanged& m);
+  void On(const msg::PlayerPropertiesChanged& m);
+  void On(const msg::Instantiated& m);
+  void On(const msg::Destroyed& m);
+  void On(const msg::OwnershipRequested& m);
+  void On(const msg::OwnerChanged& m);
+  void On(const msg::RpcEvent& m);
+  void On(const msg::StreamEvent& m);
+  void On(const msg::LevelLoad& m);
+  void On(const msg::Refused& m);
+  template <class T>
+  void On(const T& m);
+
+  void Lost(DisconnectCause cause);
+  void ClearRoom();
+  void RemoveView(int32_t viewId);
+  void Deliver(int32_t viewId, const std::string& method, const ValueList& args, int32_t sender);
+  Sender MakeSender(int32_t actor, int32_t viewId) const;
+  void ApplyLevel(int32_t buildIndex);
+  void Serialize();
+  template <class F>
+  void Notify(F&& call);
+
+  ClientLink link_;
+  ConnectSettings settings_;
+  ClientState state_ = ClientState::Disconnected;
+  bool inLobby_ = false;
+  std::vector<RoomInfo> roomList_;
+  int32_t playersOnService_ = 0;
+  int32_t roomCount_ = 0;
+
+  RoomState room_;
+  std::vector<Player> players_;  // in actor order
+  int32_t localActor_ = 0;
+  int32_t master_ = 0;
+  int32_t roomLevel_ = -1;
+  int32_t loadedLevel_ = -1;
+  bool autoSyncScene_ = false;
+
+  std::map<int32_t, ViewRecord> views_;
+  uint64_t nextViewOrder_ = 0;
+  std::map<int32_t, int32_t> sceneOwners_;
+  std::map<int32_t, ViewHandler*> handlers_;
+  std::map<int32_t, uint32_t> sentSequence_;
+  std::map<int32_t, uint32_t> receivedSequence_;
+
+  InstantiateHook instantiateHook_;
+  DestroyHook destroyHook_;
+  LevelHook levelHook_;
+  std::vector<RoomCallbacks*> targets_;
+
+  int sendRate_ = 20;
+  int serializationRate_ = 10;
+  int64_t nextSend_ = 0;
+  int64_t nextSerialize_ = 0;
+};
+
+}  // namespace engine::net

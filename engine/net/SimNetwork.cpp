@@ -1,0 +1,209 @@
+#include "engine/net/SimNetwork.h"
+
+#include <algorithm>
+
+namespace engine::net {
+
+struct SimNetwork::Direction {
+  uint64_t nextSequence[kChannelCount] = {0, 0};
+  uint64_t expectedReliable = 0;
+  std::map<uint64_t, Item> heldBack;
+  bool anyUnreliable = false;
+  uint64_t lastUnreliable = 0;
+};
+
+struct SimNetwork::Link {
+  LinkConditions conditions;
+  bool cut = false;
+  bool clientClosed = false;
+  bool serverClosed = false;
+  Direction up;    // client to server
+  Direction down;  // server to client
+  std::vector<TransportEvent> inbox;
+};
+
+class SimNetwork::Client : public ClientTransport {
+ public:
+  Client(SimNetwork& net, PeerId peer) : net_(net), peer_(peer) {}
+  ~Client() override { Close(); }
+
+  std::optional<DisconnectCause> Connect(const std::string&) override {
+    Link* link = net_.Find(peer_);
+    if (!link) return DisconnectCause::ExceptionOnConnect;
+    net_.Transmit(*link, true, Item{peer_, true, Channel::Reliable, 0, ItemKind::Connect, {}, {}});
+    return std::nullopt;
+  }
+  void Send(Channel channel, Bytes datagram) override {
+    Link* link = net_.Find(peer_);
+    if (!link || link->clientClosed) return;
+    ++net_.stats_.datagramsToServer;
+    net_.Transmit(*link, true,
+                  Item{peer_, true, channel, 0, ItemKind::Data, std::move(datagram), {}});
+  }
+  void Flush() override {}
+  void Close() override {
+    Link* link = net_.Find(peer_);
+    if (!link || link->clientClosed) return;
+    link->clientClosed = true;
+    link->inbox.clear();
+    net_.Transmit(*link, true,
+                  Item{peer_, true, Channel::Reliable, 0, ItemKind::Disconnect, {}, {}});
+  }
+  void Poll(std::vector<TransportEvent>& out) override {
+    Link* link = net_.Find(peer_);
+    if (!link) return;
+    std::move(link->inbox.begin(), link->inbox.end(), std::back_inserter(out));
+    link->inbox.clear();
+  }
+  int64_t NowMs() const override { return net_.now(); }
+
+ private:
+  SimNetwork& net_;
+  PeerId peer_;
+};
+
+SimNetwork::SimNetwork(uint64_t seed, LinkConditions defaults)
+    : defaults_(defaults), random_(seed) {}
+
+SimNetwork::~SimNetwork() = default;
+
+std::unique_ptr<ClientTransport> SimNetwork::CreateClient() {
+  return CreateClient(defaults_);
+}
+
+std::unique_ptr<ClientTransport> SimNetwork::CreateClient(const LinkConditions& conditions) {
+  PeerId peer = nextPeer_++;
+  links_[peer] = std::make_unique<Link>();
+  links_[peer]->conditions = conditions;
+  return std::make_unique<Client>(*this, peer);
+}
+
+void SimNetwork::Advance(int64_t ms) {
+  for (int64_t step = 0; step < ms; ++step) {
+    ++now_;
+    while (!queue_.empty() && queue_.begin()->first.first <= now_) {
+      Item item = std::move(queue_.begin()->second);
+      queue_.erase(queue_.begin());
+      Arrive(std::move(item));
+    }
+    if (server_) server_->Flush(now_);
+  }
+}
+
+void SimNetwork::SetCut(PeerId peer, bool cut) {
+  if (Link* link = Find(peer)) link->cut = cut;
+}
+
+void SimNetwork::Send(PeerId peer, Channel channel, Bytes datagram) {
+  Link* link = Find(peer);
+  if (!link || link->serverClosed) return;
+  ++stats_.datagramsToClients;
+  Transmit(*link, false, Item{peer, false, channel, 0, ItemKind::Data, std::move(datagram), {}});
+}
+
+void SimNetwork::Disconnect(PeerId peer, DisconnectCause cause) {
+  Link* link = Find(peer);
+  if (!link || link->serverClosed) return;
+  link->serverClosed = true;
+  Transmit(*link, false, Item{peer, false, Channel::Reliable, 0, ItemKind::Disconnect, {}, cause});
+}
+
+void SimNetwork::Transmit(Link& link, bool toServer, Item item) {
+  Direction& dir = toServer ? link.up : link.down;
+  item.sequence = dir.nextSequence[static_cast<int>(item.channel)]++;
+  if (link.cut) return;
+  const LinkConditions& c = link.conditions;
+  int64_t at = now_ + Delay(c);
+  if (item.channel == Channel::Reliable) {
+    while (Chance(c.loss)) at += c.resendMs;
+    if (Chance(c.duplicate)) Schedule(at + Delay(c), item);
+    Schedule(at, item);
+    return;
+  }
+  if (Chance(c.loss)) return;
+  if (Chance(c.reorder)) at += c.latencyMs + c.jitterMs + 1 + static_cast<int64_t>(random_() % 20);
+  if (Chance(c.duplicate)) Schedule(at + Delay(c), item);
+  Schedule(at, item);
+}
+
+void SimNetwork::Schedule(int64_t at, const Item& item) {
+  queue_.emplace(std::make_pair(std::max(at, now_ + 1), queueOrder_++), item);
+}
+
+void SimNetwork::Arrive(Item item) {
+  Link* link = Find(item.peer);
+  if (!link || link->cut) return;
+  Direction& dir = item.toServer ? link->up : link->down;
+  if (item.channel == Channel::Unreliable) {
+    bool stale = dir.anyUnreliable && item.sequence <= dir.lastUnreliable;
+    if (stale && (link->conditions.sequenceUnreliable || item.sequence == dir.lastUnreliable)) {
+      return;
+    }
+    dir.anyUnreliable = true;
+    dir.lastUnreliable = std::max(dir.lastUnreliable, item.sequence);
+    return Deliver(*link, std::move(item));
+  }
+  if (item.sequence < dir.expectedReliable) return;  // a duplicate
+  dir.heldBack.emplace(item.sequence, std::move(item));
+  while (!dir.heldBack.empty() && dir.heldBack.begin()->first == dir.expectedReliable) {
+    Item next = std::move(dir.heldBack.begin()->second);
+    dir.heldBack.erase(dir.heldBack.begin());
+    ++dir.expectedReliable;
+    Deliver(*link, std::move(next));
+  }
+}
+
+void SimNetwork::Deliver(Link& link, Item item) {
+  if (item.toServer) {
+    if (!server_ || link.serverClosed) return;
+    switch (item.kind) {
+      case ItemKind::Connect:
+        server_->OnPeerConnected(item.peer, now_);
+        Transmit(link, false,
+                 Item{item.peer, false, Channel::Reliable, 0, ItemKind::Connect, {}, {}});
+        break;
+      case ItemKind::Data:
+        server_->OnPeerDatagram(item.peer, item.channel, item.data, now_);
+        break;
+      case ItemKind::Disconnect:
+        link.serverClosed = true;
+        server_->OnPeerDisconnected(item.peer, now_);
+        break;
+    }
+    return;
+  }
+  if (link.clientClosed) return;
+  TransportEvent event;
+  event.channel = item.channel;
+  switch (item.kind) {
+    case ItemKind::Connect:
+      event.kind = TransportEvent::Kind::Connected;
+      break;
+    case ItemKind::Data:
+      event.kind = TransportEvent::Kind::Received;
+      event.data = std::move(item.data);
+      break;
+    case ItemKind::Disconnect:
+      event.kind = TransportEvent::Kind::Disconnected;
+      event.cause = item.cause;
+      link.clientClosed = true;
+      break;
+  }
+  link.inbox.push_back(std::move(event));
+}
+
+SimNetwork::Link* SimNetwork::Find(PeerId peer) {
+  auto it = links_.find(peer);
+  return it == links_.end() ? nullptr : it->second.get();
+}
+
+int64_t SimNetwork::Delay(const LinkConditions& c) {
+  int64_t jitter = c.jitterMs > 0 ? static_cast<int64_t>(random_() % (c.jitterMs + 1)) : 0;
+  return c.latencyMs + jitter;
+}
+
+bool SimNetwork::Chance(double p) {
+  return p > 0 && std::uniform_real_distribution<double>(0, 1)(random_) < p;
+}
+
+}  // namespace engine::net

@@ -1,0 +1,118 @@
+#include "server/EnetServer.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "engine/core/Log.h"
+#include "engine/net/EnetLibrary.h"
+
+namespace server {
+
+using engine::net::PeerId;
+
+namespace {
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+PeerId IdOf(const ENetPeer* peer) {
+  return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data));
+}
+
+}  // namespace
+
+EnetServer::EnetServer(engine::net::ServerHandler& handler) : handler_(handler) {}
+
+EnetServer::~EnetServer() {
+  if (host_) enet_host_destroy(host_);
+}
+
+bool EnetServer::Start(const EnetServerConfig& config, std::string& error) {
+  if (!engine::net::EnsureEnet()) {
+    error = "ENet could not be initialised";
+    return false;
+  }
+  ENetAddress address{};
+  if (enet_address_set_host(&address, config.bind.c_str()) != 0) {
+    error = fmt::format("bind address \"{}\" does not resolve", config.bind);
+    return false;
+  }
+  address.port = config.port;
+  host_ = enet_host_create(&address, config.maxPeers, engine::net::kChannelCount, 0, 0);
+  if (!host_) {
+    error = fmt::format("cannot listen on {}:{}", config.bind, config.port);
+    return false;
+  }
+  timeoutMs_ = config.timeoutMs;
+  return true;
+}
+
+void EnetServer::Pass(uint32_t waitMs) {
+  ENetEvent event;
+  int got = enet_host_service(host_, &event, waitMs);
+  while (got > 0) {
+    Handle(event, NowMs());
+    got = enet_host_check_events(host_, &event);
+  }
+  handler_.Flush(NowMs());
+  enet_host_flush(host_);
+}
+
+void EnetServer::Run(const std::atomic<bool>& stop) {
+  while (!stop.load()) Pass(5);
+}
+
+void EnetServer::Handle(const ENetEvent& event, int64_t now) {
+  switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT: {
+      PeerId id = nextPeer_++;
+      event.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+      enet_peer_timeout(event.peer, 0, timeoutMs_ / 2, timeoutMs_);
+      peers_[id] = event.peer;
+      handler_.OnPeerConnected(id, now);
+      break;
+    }
+    case ENET_EVENT_TYPE_RECEIVE: {
+      PeerId id = IdOf(event.peer);
+      auto channel =
+          event.channelID == 0 ? engine::net::Channel::Reliable : engine::net::Channel::Unreliable;
+      if (peers_.contains(id)) {
+        handler_.OnPeerDatagram(id, channel, {event.packet->data, event.packet->dataLength}, now);
+      }
+      enet_packet_destroy(event.packet);
+      break;
+    }
+    case ENET_EVENT_TYPE_DISCONNECT: {
+      PeerId id = IdOf(event.peer);
+      if (peers_.erase(id)) handler_.OnPeerDisconnected(id, now);
+      event.peer->data = nullptr;
+      break;
+    }
+    case ENET_EVENT_TYPE_NONE:
+      break;
+  }
+}
+
+void EnetServer::Send(PeerId peer, engine::net::Channel channel, engine::net::Bytes datagram) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;
+  enet_uint32 flags = channel == engine::net::Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+  ENetPacket* packet = enet_packet_create(datagram.data(), datagram.size(), flags);
+  if (packet && enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) == 0) return;
+  if (packet) enet_packet_destroy(packet);
+  engine::log::Warn("peer {}: a datagram could not be queued", peer);
+}
+
+void EnetServer::Disconnect(PeerId peer, engine::net::DisconnectCause cause) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;
+  enet_peer_disconnect_later(it->second, static_cast<enet_uint32>(cause));
+  it->second->data = nullptr;
+  peers_.erase(it);
+}
+
+}  // namespace server

@@ -1,0 +1,104 @@
+#pragma once
+// One room: its players in actor order, the master client, properties, networked objects,
+// buffered calls and state-stream order. It enforces who may do what; everything a client asks
+// of a room arrives here with the real sender.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/net/Protocol.h"
+#include "server/Outbox.h"
+
+namespace server {
+
+namespace msg = engine::net::msg;
+using engine::PropertyTable;
+
+struct Member {
+  int32_t actor = 0;
+  PeerId peer = 0;
+  std::string nickname;
+  PropertyTable properties;
+};
+
+class Room {
+ public:
+  Room(std::string name, const engine::net::RoomOptions& options, uint64_t order);
+
+  const std::string& name() const { return name_; }
+  size_t playerCount() const { return members_.size(); }
+  bool empty() const { return members_.empty(); }
+  bool open() const { return open_; }
+  bool visible() const { return visible_; }
+  bool IsFull() const;
+  uint64_t order() const { return order_; }
+  int32_t master() const { return master_; }
+  const PropertyTable& properties() const { return properties_; }
+  // Every expected key is present with an equal value.
+  bool Matches(const PropertyTable& expected) const;
+  engine::net::RoomInfo Info() const;
+
+  // Seats a player: it receives the room, the live objects and the buffered calls in order;
+  // the others learn of the arrival. Returns the new actor number.
+  int32_t Add(PeerId peer, const std::string& nickname, bool created, Outbox& out);
+  // Removes a player: its objects and buffered calls go, the master passes on if it was the
+  // master, and every remaining client gets one PlayerLeft.
+  void Remove(int32_t actor, Outbox& out);
+
+  // A room operation from a seated player. Returns true when what the lobby shows changed.
+  bool Handle(int32_t actor, const engine::net::Message& message, Outbox& out);
+
+ private:
+  struct View {
+    msg::Instantiated record;  // owner kept current
+  };
+  // The late joiner's replay: an instantiation (by view id) or a buffered call.
+  struct LogEntry {
+    int32_t viewId = 0;
+    bool instantiation = false;
+    msg::RpcEvent call;
+  };
+
+  bool On(const Member& who, const msg::SetRoomProperties& m, Outbox& out);
+  bool On(const Member& who, const msg::SetRoomFlag& m, Outbox& out);
+  bool On(const Member& who, const msg::SetPlayerProperties& m, Outbox& out);
+  bool On(const Member& who, const msg::SetMasterClient& m, Outbox& out);
+  bool On(const Member& who, const msg::Instantiate& m, Outbox& out);
+  bool On(const Member& who, const msg::Destroy& m, Outbox& out);
+  bool On(const Member& who, const msg::RequestOwnership& m, Outbox& out);
+  bool On(const Member& who, const msg::TransferOwnership& m, Outbox& out);
+  bool On(const Member& who, const msg::Rpc& m, Outbox& out);
+  bool On(const Member& who, const msg::Stream& m, Outbox& out);
+  bool On(const Member& who, const msg::LoadLevel& m, Outbox& out);
+  template <class T>
+  bool On(const Member& who, const T&, Outbox& out);
+
+  Member* Find(int32_t actor);
+  bool ViewExists(int32_t viewId) const;
+  // The actor who may stream to, transfer or answer for a view: its owner, or the master.
+  int32_t Controller(int32_t viewId) const;
+  void Refuse(const Member& who, Outbox& out, const std::string& why);
+  void Broadcast(const engine::net::Message& message, Outbox& out, int32_t except = 0,
+                 engine::net::Channel channel = engine::net::Channel::Reliable);
+  void SendTo(int32_t actor, const engine::net::Message& message, Outbox& out);
+  void DestroyView(int32_t viewId);
+
+  std::string name_;
+  int32_t maxPlayers_;
+  bool open_;
+  bool visible_;
+  PropertyTable properties_;
+  std::vector<std::string> lobbyKeys_;
+  uint64_t order_;
+  std::vector<Member> members_;  // in actor order
+  int32_t nextActor_ = 1;
+  int32_t master_ = 0;
+  int32_t level_ = -1;
+  std::map<int32_t, View> views_;
+  std::vector<LogEntry> log_;
+  std::map<int32_t, int32_t> sceneOwners_;  // scene views handed to a player
+  std::map<int32_t, uint32_t> streamSequence_;
+};
+
+}  // namespace server

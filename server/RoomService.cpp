@@ -1,0 +1,226 @@
+#include "server/RoomService.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/net/Limits.h"
+
+namespace server {
+
+using engine::net::ErrorCode;
+using engine::net::Operation;
+
+namespace {
+
+std::string OptionsFault(const std::string& name, const engine::net::RoomOptions& options) {
+  if (name.size() > engine::net::kMaxNameLength) return "the room name is too long";
+  if (options.maxPlayers < 0 || options.maxPlayers > engine::net::kMaxPlayersPerRoom) {
+    return fmt::format("maximum players {} is outside 0..{}", options.maxPlayers,
+                       engine::net::kMaxPlayersPerRoom);
+  }
+  if (options.lobbyKeys.size() > engine::net::kMaxProperties) return "too many listed keys";
+  for (const std::string& key : options.lobbyKeys) {
+    if (key.empty() || key.size() > engine::net::kMaxNameLength)
+      return "a listed key is not a name";
+  }
+  return {};
+}
+
+}  // namespace
+
+void RoomService::Connect(PeerId peer, ClientInfo info) {
+  players_[peer] = Player{std::move(info)};
+  statsDirty_ = true;
+  out_.Queue(peer,
+             msg::Welcome{static_cast<int32_t>(players_.size()), static_cast<int32_t>(roomCount_)});
+}
+
+void RoomService::Disconnect(PeerId peer) {
+  auto it = players_.find(peer);
+  if (it == players_.end()) return;
+  LeaveRoom(peer, it->second);
+  players_.erase(it);
+  statsDirty_ = true;
+}
+
+void RoomService::Handle(PeerId peer, const engine::net::Message& message) {
+  auto it = players_.find(peer);
+  if (it == players_.end()) return;
+  Player& p = it->second;
+  std::visit(
+      [&](const auto& m) {
+        using T = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<T, msg::JoinLobby> || std::is_same_v<T, msg::LeaveLobby> ||
+                      std::is_same_v<T, msg::JoinRandom> || std::is_same_v<T, msg::CreateRoom> ||
+                      std::is_same_v<T, msg::JoinRoom> || std::is_same_v<T, msg::LeaveRoom>) {
+          On(peer, p, m);
+        } else {
+          OnRoomOperation(peer, p, message);
+        }
+      },
+      message);
+}
+
+void RoomService::On(PeerId peer, Player& p, const msg::JoinLobby&) {
+  p.inLobby = true;
+  out_.Queue(peer, msg::LobbyStats{static_cast<int32_t>(players_.size()),
+                                   static_cast<int32_t>(roomCount_)});
+  out_.Queue(peer, msg::LobbyJoined{});
+  out_.Queue(peer, ListOf(RoomsOf(p)));
+}
+
+void RoomService::On(PeerId, Player& p, const msg::LeaveLobby&) {
+  p.inLobby = false;
+}
+
+void RoomService::On(PeerId peer, Player& p, const msg::JoinRandom& m) {
+  if (!MayEnter(peer, p, Operation::JoinRandom)) return;
+  Room* best = nullptr;
+  for (auto& [name, room] : RoomsOf(p)) {
+    if (!room->open() || !room->visible() || room->IsFull() || !room->Matches(m.expected)) continue;
+    bool better = !best || room->playerCount() > best->playerCount() ||
+                  (room->playerCount() == best->playerCount() && room->order() < best->order());
+    if (better) best = room.get();
+  }
+  if (best) return Seat(peer, p, *best, false);
+  if (!m.createIfNone) {
+    return Fail(peer, Operation::JoinRandom, ErrorCode::NoMatchFound,
+                "no open room matches the expected properties");
+  }
+  Create(peer, p, m.roomName, m.options, Operation::CreateRoom);
+}
+
+void RoomService::On(PeerId peer, Player& p, const msg::CreateRoom& m) {
+  if (!MayEnter(peer, p, Operation::CreateRoom)) return;
+  Create(peer, p, m.name, m.options, Operation::CreateRoom);
+}
+
+void RoomService::On(PeerId peer, Player& p, const msg::JoinRoom& m) {
+  if (!MayEnter(peer, p, Operation::JoinRoom)) return;
+  RoomMap& rooms = RoomsOf(p);
+  auto it = rooms.find(m.name);
+  if (it == rooms.end()) {
+    return Fail(peer, Operation::JoinRoom, ErrorCode::RoomNotFound,
+                fmt::format("no room named \"{}\"", m.name));
+  }
+  Room& room = *it->second;
+  if (!room.open()) {
+    return Fail(peer, Operation::JoinRoom, ErrorCode::RoomClosed,
+                fmt::format("room \"{}\" is closed", m.name));
+  }
+  if (room.IsFull()) {
+    return Fail(peer, Operation::JoinRoom, ErrorCode::RoomFull,
+                fmt::format("room \"{}\" is full", m.name));
+  }
+  Seat(peer, p, room, false);
+}
+
+void RoomService::On(PeerId peer, Player& p, const msg::LeaveRoom&) {
+  if (!p.room) {
+    engine::log::Warn("peer {} ({}) asked to leave a room while in none", peer, p.info.nickname);
+    return;
+  }
+  LeaveRoom(peer, p);
+}
+
+void RoomService::OnRoomOperation(PeerId peer, Player& p, const engine::net::Message& message) {
+  if (!p.room) {
+    engine::log::Warn("peer {} ({}) sent {} outside a room; dropped", peer, p.info.nickname,
+                      engine::net::MessageName(message));
+    out_.Queue(peer, msg::Refused{"not in a room"});
+    return;
+  }
+  if (p.room->Handle(p.actor, message, out_)) MarkLobby(p);
+}
+
+bool RoomService::MayEnter(PeerId peer, const Player& p, Operation op) {
+  if (!p.room) return true;
+  Fail(peer, op, ErrorCode::NotAllowed, "already in a room");
+  return false;
+}
+
+void RoomService::Create(PeerId peer, Player& p, std::string name,
+                         const engine::net::RoomOptions& options, Operation op) {
+  if (std::string fault = OptionsFault(name, options); !fault.empty()) {
+    return Fail(peer, op, ErrorCode::InvalidRequest, fault);
+  }
+  RoomMap& rooms = RoomsOf(p);
+  if (name.empty()) {
+    do {
+      name = fmt::format("room-{}", ++nextRoomName_);
+    } while (rooms.contains(name));
+  } else if (rooms.contains(name)) {
+    return Fail(peer, op, ErrorCode::RoomNameTaken,
+                fmt::format("a room named \"{}\" already exists", name));
+  }
+  auto& room = rooms[name];
+  room = std::make_unique<Room>(name, options, nextRoomOrder_++);
+  ++roomCount_;
+  statsDirty_ = true;
+  Seat(peer, p, *room, true);
+}
+
+void RoomService::Seat(PeerId peer, Player& p, Room& room, bool created) {
+  p.inLobby = false;
+  p.room = &room;
+  p.actor = room.Add(peer, p.info.nickname, created, out_);
+  MarkLobby(p);
+}
+
+void RoomService::LeaveRoom(PeerId, Player& p) {
+  if (!p.room) return;
+  Room* room = p.room;
+  room->Remove(p.actor, out_);
+  p.room = nullptr;
+  p.actor = 0;
+  MarkLobby(p);
+  if (room->empty()) {
+    RoomsOf(p).erase(room->name());
+    --roomCount_;
+    statsDirty_ = true;
+  }
+}
+
+void RoomService::Fail(PeerId peer, Operation op, ErrorCode code, std::string why) {
+  engine::log::Info("peer {}: {}", peer, why);
+  out_.Queue(peer, msg::OperationFailed{op, code, std::move(why)});
+}
+
+void RoomService::MarkLobby(const Player& p) {
+  dirtyLists_.insert(p.info.region + "/" + p.info.appVersion);
+}
+
+msg::RoomList RoomService::ListOf(const RoomMap& rooms) const {
+  std::vector<const Room*> listed;
+  for (const auto& [name, room] : rooms) {
+    if (room->visible()) listed.push_back(room.get());
+  }
+  std::stable_sort(listed.begin(), listed.end(), [](const Room* a, const Room* b) {
+    if (a->open() != b->open()) return a->open();
+    return a->playerCount() > b->playerCount();
+  });
+  if (listed.size() > engine::net::kMaxListedRooms) listed.resize(engine::net::kMaxListedRooms);
+  msg::RoomList list;
+  for (const Room* room : listed) list.rooms.push_back(room->Info());
+  return list;
+}
+
+void RoomService::Flush() {
+  if (dirtyLists_.empty() && !statsDirty_) return;
+  engine::net::Bytes stats = engine::net::EncodeMessage(
+      msg::LobbyStats{static_cast<int32_t>(players_.size()), static_cast<int32_t>(roomCount_)});
+  std::map<std::string, engine::net::Bytes> lists;
+  for (const std::string& scope : dirtyLists_) {
+    lists[scope] = engine::net::EncodeMessage(ListOf(rooms_[scope]));
+  }
+  for (const auto& [peer, p] : players_) {
+    if (!p.inLobby) continue;
+    if (statsDirty_) out_.Queue(peer, engine::net::Channel::Reliable, stats);
+    auto it = lists.find(p.info.region + "/" + p.info.appVersion);
+    if (it != lists.end()) out_.Queue(peer, engine::net::Channel::Reliable, it->second);
+  }
+  dirtyLists_.clear();
+  statsDirty_ = false;
+}
+
+}  // namespace server

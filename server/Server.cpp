@@ -1,0 +1,198 @@
+#include "server/Server.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/net/Limits.h"
+
+namespace server {
+
+using engine::net::Channel;
+using engine::net::DisconnectCause;
+using engine::net::Message;
+namespace msg = engine::net::msg;
+
+namespace {
+
+template <class T, size_t I = 0>
+constexpr size_t IndexOf() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, Message>, T>) {
+    return I;
+  } else {
+    return IndexOf<T, I + 1>();
+  }
+}
+
+bool IsRoomRequest(const Message& m) {
+  return m.index() >= IndexOf<msg::JoinLobby>() && m.index() <= IndexOf<msg::LoadLevel>();
+}
+
+bool IsChatRequest(const Message& m) {
+  return m.index() >= IndexOf<msg::ChatSubscribe>() && m.index() <= IndexOf<msg::ChatSetStatus>();
+}
+
+bool IsName(const std::string& s) {
+  return s.size() <= engine::net::kMaxNameLength;
+}
+
+}  // namespace
+
+Server::Server(ServerConfig config)
+    : config_(std::move(config)), rooms_(*this), chat_(*this, config_.chatHistory) {}
+
+void Server::OnPeerConnected(PeerId peer, int64_t nowMs) {
+  Peer& p = peers_[peer];
+  p = Peer{};
+  p.lastHeard = nowMs;
+  p.windowStart = nowMs;
+}
+
+void Server::OnPeerDatagram(PeerId peer, Channel, std::span<const uint8_t> data, int64_t nowMs) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end() || it->second.closing) return;
+  Peer& p = it->second;
+  ++stats_.datagramsIn;
+  p.lastHeard = nowMs;
+  engine::net::DecodeResult decoded = engine::net::DecodeDatagram(data);
+  if (!decoded.ok()) return Malformed(peer, p, decoded.error);
+  if (OverLimit(p, decoded.messages.size(), nowMs)) {
+    return Kick(peer, p, DisconnectCause::DisconnectByOperationLimit,
+                fmt::format("more than {} messages a second", config_.operationLimit));
+  }
+  stats_.messagesIn += decoded.messages.size();
+  for (const Message& message : decoded.messages) {
+    if (p.closing) break;
+    Dispatch(peer, p, message);
+  }
+}
+
+void Server::OnPeerDisconnected(PeerId peer, int64_t) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;
+  Leave(peer, it->second);
+  peers_.erase(it);
+}
+
+void Server::Flush(int64_t nowMs) {
+  for (auto& [peer, p] : peers_) {
+    if (!p.closing && nowMs - p.lastHeard > config_.timeoutMs) {
+      Kick(peer, p, DisconnectCause::ServerTimeout, "nothing heard from the peer in time");
+    }
+  }
+  if (nowMs < nextSend_) return;
+  if (config_.sendIntervalMs > 0) nextSend_ = nowMs + config_.sendIntervalMs;
+  rooms_.Flush();
+  for (auto it = peers_.begin(); it != peers_.end();) {
+    auto& [peer, p] = *it;
+    for (int channel = 0; channel < engine::net::kChannelCount; ++channel) {
+      for (engine::net::Bytes& datagram : p.out[channel].Take()) {
+        ++stats_.datagramsOut;
+        if (output_) output_->Send(peer, static_cast<Channel>(channel), std::move(datagram));
+      }
+    }
+    if (!p.closing) {
+      ++it;
+      continue;
+    }
+    if (output_) output_->Disconnect(peer, p.closeCause);
+    it = peers_.erase(it);
+  }
+}
+
+void Server::Shutdown() {
+  for (auto& [peer, p] : peers_) {
+    if (!p.closing) {
+      Kick(peer, p, DisconnectCause::DisconnectByDisconnectMessage, "the service is stopping");
+    }
+  }
+}
+
+void Server::Queue(PeerId peer, Channel channel, const engine::net::Bytes& encoded) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;
+  it->second.out[static_cast<int>(channel)].AddEncoded(encoded);
+}
+
+void Server::Kick(PeerId peer, Peer& p, DisconnectCause cause, const std::string& why) {
+  engine::log::Warn("peer {} disconnected ({}): {}", peer, engine::net::CauseName(cause), why);
+  Leave(peer, p);
+  p.out[static_cast<int>(Channel::Reliable)].Add(msg::Kick{cause, why});
+  p.closing = true;
+  p.closeCause = cause;
+}
+
+void Server::Leave(PeerId peer, Peer& p) {
+  if (p.kind == Kind::Room) rooms_.Disconnect(peer);
+  if (p.kind == Kind::Chat) chat_.Disconnect(peer);
+  p.kind = Kind::Pending;
+}
+
+void Server::Malformed(PeerId peer, Peer& p, const std::string& why) {
+  ++stats_.malformed;
+  engine::log::Warn("peer {}: dropped a malformed datagram: {}", peer, why);
+  if (++p.malformed >= config_.maxMalformed) {
+    Kick(peer, p, DisconnectCause::DisconnectByServerLogic, "too many malformed datagrams");
+  }
+}
+
+bool Server::OverLimit(Peer& p, size_t messages, int64_t nowMs) {
+  if (nowMs - p.windowStart >= 1000) {
+    p.windowStart = nowMs;
+    p.windowCount = 0;
+  }
+  p.windowCount += static_cast<int>(messages);
+  return p.windowCount > config_.operationLimit;
+}
+
+void Server::Dispatch(PeerId peer, Peer& p, const Message& message) {
+  if (const auto* ping = std::get_if<msg::Ping>(&message)) {
+    p.out[static_cast<int>(Channel::Reliable)].Add(msg::Pong{ping->time});
+    return;
+  }
+  if (p.kind == Kind::Pending) {
+    if (const auto* hello = std::get_if<msg::Hello>(&message)) return Admit(peer, p, *hello);
+    if (const auto* hello = std::get_if<msg::ChatHello>(&message)) return Admit(peer, p, *hello);
+    return Kick(peer, p, DisconnectCause::OperationNotAllowedInCurrentState,
+                fmt::format("{} before the hello", engine::net::MessageName(message)));
+  }
+  if (p.kind == Kind::Room && IsRoomRequest(message)) return rooms_.Handle(peer, message);
+  if (p.kind == Kind::Chat && IsChatRequest(message)) return chat_.Handle(peer, message);
+  Malformed(
+      peer, p,
+      fmt::format("{} is not a request this peer may send", engine::net::MessageName(message)));
+}
+
+void Server::Admit(PeerId peer, Peer& p, const msg::Hello& hello) {
+  if (hello.protocol != engine::net::kProtocolVersion) {
+    return Kick(peer, p, DisconnectCause::InvalidAuthentication,
+                fmt::format("protocol {} where {} is served", hello.protocol,
+                            engine::net::kProtocolVersion));
+  }
+  if (!IsName(hello.nickname) || !IsName(hello.appVersion)) {
+    return Kick(peer, p, DisconnectCause::InvalidAuthentication,
+                "the nickname or application version is too long");
+  }
+  if (std::find(config_.regions.begin(), config_.regions.end(), hello.region) ==
+      config_.regions.end()) {
+    return Kick(peer, p, DisconnectCause::InvalidRegion,
+                fmt::format("region \"{}\" is not served here", hello.region));
+  }
+  if (config_.maxCcu > 0 && rooms_.playerCount() >= config_.maxCcu) {
+    return Kick(peer, p, DisconnectCause::MaxCcuReached,
+                fmt::format("the service holds its maximum of {} users", config_.maxCcu));
+  }
+  p.kind = Kind::Room;
+  rooms_.Connect(peer, {hello.nickname, hello.region, hello.appVersion});
+}
+
+void Server::Admit(PeerId peer, Peer& p, const msg::ChatHello& hello) {
+  if (hello.protocol != engine::net::kProtocolVersion || hello.appId.empty() ||
+      !IsName(hello.appId) || !IsName(hello.appVersion) || !IsName(hello.userId)) {
+    return Kick(peer, p, DisconnectCause::InvalidAuthentication,
+                "chat hello without a valid protocol, application id and user id");
+  }
+  p.kind = Kind::Chat;
+  chat_.Connect(peer, hello.appId + "/" + hello.appVersion, hello.userId);
+}
+
+}  // namespace server

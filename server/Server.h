@@ -1,0 +1,95 @@
+#pragma once
+// The transport-free server: it decodes every datagram with bounds and type checks, admits
+// peers (region, protocol, the service's maximum of concurrent users), hands room and chat
+// requests to their services, and sends each recipient one datagram per channel per flush.
+// It never trusts a peer: a malformed datagram is dropped and logged, a peer that keeps sending
+// them, floods requests or falls silent is disconnected, and everyone else plays on.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/net/Transport.h"
+#include "server/ChatService.h"
+#include "server/Outbox.h"
+#include "server/RoomService.h"
+
+namespace server {
+
+struct ServerConfig {
+  std::vector<std::string> regions{"us", "eu", "asia"};
+  // Room-service users admitted at once; 0 means no limit.
+  size_t maxCcu = 0;
+  // A peer heard from for this long is disconnected.
+  int64_t timeoutMs = 10000;
+  // Malformed datagrams tolerated from one peer before it is disconnected.
+  int maxMalformed = 5;
+  // Messages one peer may send per second.
+  int operationLimit = 2000;
+  // Messages a chat channel keeps.
+  size_t chatHistory = 100;
+  // 0: what arrived in one pass goes out at the end of it. Otherwise queued datagrams go out at
+  // most this often, which bounds the datagrams of unsynchronised clients at the cost of latency.
+  int64_t sendIntervalMs = 0;
+};
+
+struct ServerStats {
+  uint64_t datagramsIn = 0;
+  uint64_t datagramsOut = 0;
+  uint64_t messagesIn = 0;
+  uint64_t malformed = 0;
+};
+
+class Server : public engine::net::ServerHandler, private Outbox {
+ public:
+  explicit Server(ServerConfig config);
+
+  void SetOutput(engine::net::ServerOutput* output) { output_ = output; }
+
+  void OnPeerConnected(PeerId peer, int64_t nowMs) override;
+  void OnPeerDatagram(PeerId peer, engine::net::Channel channel, std::span<const uint8_t> data,
+                      int64_t nowMs) override;
+  void OnPeerDisconnected(PeerId peer, int64_t nowMs) override;
+  void Flush(int64_t nowMs) override;
+
+  // Tells every peer the service is stopping and closes their connections at the next flush.
+  void Shutdown();
+
+  const ServerConfig& config() const { return config_; }
+  const ServerStats& stats() const { return stats_; }
+  const RoomService& rooms() const { return rooms_; }
+  const ChatService& chat() const { return chat_; }
+  size_t peerCount() const { return peers_.size(); }
+
+ private:
+  enum class Kind { Pending, Room, Chat };
+  struct Peer {
+    Kind kind = Kind::Pending;
+    bool closing = false;
+    engine::net::DisconnectCause closeCause = engine::net::DisconnectCause::None;
+    int64_t lastHeard = 0;
+    int malformed = 0;
+    int64_t windowStart = 0;
+    int windowCount = 0;
+    engine::net::DatagramBuilder out[engine::net::kChannelCount];
+  };
+
+  void Queue(PeerId peer, engine::net::Channel channel, const engine::net::Bytes& encoded) override;
+  void Kick(PeerId peer, Peer& p, engine::net::DisconnectCause cause, const std::string& why);
+  void Dispatch(PeerId peer, Peer& p, const engine::net::Message& message);
+  void Admit(PeerId peer, Peer& p, const engine::net::msg::Hello& hello);
+  void Admit(PeerId peer, Peer& p, const engine::net::msg::ChatHello& hello);
+  void Malformed(PeerId peer, Peer& p, const std::string& why);
+  bool OverLimit(Peer& p, size_t messages, int64_t nowMs);
+  void Leave(PeerId peer, Peer& p);
+
+  ServerConfig config_;
+  engine::net::ServerOutput* output_ = nullptr;
+  std::map<PeerId, Peer> peers_;
+  RoomService rooms_;
+  ChatService chat_;
+  ServerStats stats_;
+  int64_t nextSend_ = 0;
+};
+
+}  // namespace server

@@ -1,0 +1,118 @@
+// The client side on its own: region settings, operations refused in the wrong state, voice.
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/net/RegionSettings.h"
+#include "engine/net/RoomClient.h"
+#include "engine/net/SimNetwork.h"
+#include "engine/net/Voice.h"
+
+namespace {
+
+using namespace engine;
+using namespace engine::net;
+
+TEST(RegionSettings, DefaultsServeEveryRegionOnLoopback) {
+  RegionSettings defaults = RegionSettings::Defaults();
+  for (const char* region : {"us", "eu", "asia"}) {
+    ASSERT_NE(defaults.Find(region), nullptr);
+    EXPECT_EQ(defaults.Find(region)->host, "127.0.0.1");
+  }
+  EXPECT_EQ(defaults.Find("sa"), nullptr);
+}
+
+struct SettingsCase {
+  const char* name;
+  const char* text;
+  const char* error;  // empty: valid
+};
+
+class RegionSettingsParse : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(RegionSettingsParse, NamesTheFileAndField) {
+  std::string error;
+  auto settings = RegionSettings::Parse(GetParam().text, "regions.json", error);
+  EXPECT_EQ(error, GetParam().error);
+  EXPECT_EQ(settings.has_value(), error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegionSettingsParse,
+    ::testing::Values(
+        SettingsCase{"Valid", R"({"regions":{"eu":{"host":"10.0.0.1","port":7000}}})", ""},
+        SettingsCase{"NotJson", "{", "regions.json: not valid JSON"},
+        SettingsCase{"NoRegions", "{}",
+                     "regions.json: field \"regions\" must be an object of region codes"},
+        SettingsCase{"NoHost", R"({"regions":{"eu":{"port":7000}}})",
+                     "regions.json: field \"regions.eu.host\" must be a non-empty string"},
+        SettingsCase{"PortOutOfRange", R"({"regions":{"eu":{"host":"h","port":70000}}})",
+                     "regions.json: field \"regions.eu.port\" must be an integer from 1 to 65535"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(RegionSettings, AMissingFileIsNamed) {
+  std::string error;
+  EXPECT_FALSE(RegionSettings::Load("no/such/regions.json", error));
+  EXPECT_EQ(error, "no/such/regions.json: cannot be read");
+}
+
+TEST(RoomClient, OperationsOutOfStateAreRefusedAndLogged) {
+  SimNetwork net(1);
+  RoomClient client(net.CreateClient());
+  log::Capture capture;
+  EXPECT_FALSE(client.JoinRoom("r"));
+  EXPECT_FALSE(client.SetRoomProperties({{"G", 1}}));
+  EXPECT_EQ(client.Instantiate("Player", {}, kIdentity), 0);
+  EXPECT_FALSE(client.Rpc(1001, "X", RpcTarget::All));
+  EXPECT_TRUE(capture.Contains("JoinRoom needs the client connected, but it is disconnected"));
+  EXPECT_EQ(client.state(), ClientState::Disconnected);
+}
+
+TEST(RoomClient, CallbackTargetsMayUnregisterInsideACallback) {
+  SimNetwork net(1);
+  RoomClient client(net.CreateClient());
+  struct Once : RoomCallbacks {
+    RoomClient* room = nullptr;
+    int calls = 0;
+    void OnDisconnected(DisconnectCause) override {
+      ++calls;
+      room->RemoveCallbackTarget(this);
+    }
+  } first, second;
+  first.room = second.room = &client;
+  client.AddCallbackTarget(&first);
+  client.AddCallbackTarget(&second);
+  client.Connect({"us", "1", "a"});  // no server attached: it never answers
+  client.SetTimeoutMs(100);
+  for (int i = 0; i < 20; ++i) {
+    client.Service();
+    net.Advance(10);
+  }
+  EXPECT_EQ(first.calls, 1);
+  EXPECT_EQ(second.calls, 1);
+}
+
+TEST(Voice, SwitchesDecideWhatWouldBeSentAndHeard) {
+  SimNetwork net(1);
+  RoomClient client(net.CreateClient());
+  VoiceSwitches voice(client);
+  voice.SetMicrophoneMuted(true);
+  voice.SetBroadcastMuted(false);
+  voice.SetDeafened(true);
+  EXPECT_TRUE(voice.MicrophoneMuted());
+  EXPECT_TRUE(voice.Deafened());
+  EXPECT_FALSE(voice.Transmitting());
+  EXPECT_FALSE(voice.Receiving());  // not in a room
+}
+
+TEST(StateStream, ReadsInWriteOrderAndNilPastTheEnd) {
+  StateStream out;
+  out.SendNext(Value(1.5f));
+  out.SendNext(Value(Vec3(1, 2, 3)));
+  StateStream in(out.Take());
+  EXPECT_FALSE(in.IsWriting());
+  EXPECT_EQ(in.ReceiveNext(), Value(1.5f));
+  EXPECT_EQ(in.ReceiveNext(), Value(Vec3(1, 2, 3)));
+  EXPECT_TRUE(in.ReceiveNext().IsNil());
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// Admission, disconnect causes, and a server that keeps serving whatever a peer sends.
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "tests/server/Harness.h"
+
+namespace cumbre::test {
+namespace {
+
+TEST(Admission, InvalidRegionIsRefused) {
+  Harness h;
+  TestClient& c = h.Add("c", "mars");
+  h.Run(200);
+  EXPECT_EQ(c.recorder.events, (std::vector<std::string>{"disconnected InvalidRegion"}));
+}
+
+TEST(Admission, FullServiceRefusesWithMaxCcu) {
+  server::ServerConfig config;
+  config.maxCcu = 2;
+  Harness h(1, {}, config);
+  TestClient& a = h.Add("a");
+  TestClient& b = h.Add("b");
+  h.Run(200);
+  TestClient& c = h.Add("c");
+  h.Run(200);
+  EXPECT_TRUE(a.room.IsConnected());
+  EXPECT_TRUE(b.room.IsConnected());
+  EXPECT_EQ(c.recorder.events, (std::vector<std::string>{"disconnected MaxCcuReached"}));
+  a.room.Disconnect();
+  h.Run(200);
+  TestClient& d = h.Add("d");
+  h.Run(200);
+  EXPECT_TRUE(d.room.IsConnected());
+}
+
+TEST(Admission, DisconnectByClientReachesTheOthers) {
+  Harness h;
+  TestClient& a = h.Seat("a", "r");
+  TestClient& b = h.Seat("b", "r");
+  a.room.Disconnect();
+  h.Run(200);
+  EXPECT_EQ(a.recorder.events.back(), "disconnected DisconnectByClientLogic");
+  EXPECT_EQ(b.room.Players().size(), 1u);
+  b.room.Quit();
+  EXPECT_EQ(b.recorder.events.back(), "disconnected ApplicationQuit");
+}
+
+TEST(Timeouts, ASilentServerAndASilentClientAreBothDetected) {
+  server::ServerConfig config;
+  config.timeoutMs = 5000;
+  Harness h(1, {}, config);
+  TestClient& a = h.Seat("a", "r");
+  TestClient& b = h.Seat("b", "r");
+  a.room.SetTimeoutMs(1500);
+  h.service.network().SetCut(1, true);  // a's link
+  h.Run(2000);
+  EXPECT_EQ(a.recorder.events.back(), "disconnected ClientTimeout");
+  EXPECT_EQ(b.room.Players().size(), 2u);  // the server has not given up yet
+  h.Run(4000);
+  EXPECT_EQ(b.room.Players().size(), 1u);
+  EXPECT_TRUE(b.room.IsMasterClient());
+}
+
+TEST(Timeouts, AClientThatStopsTalkingIsDroppedWithServerTimeout) {
+  server::ServerConfig config;
+  config.timeoutMs = 3000;
+  Harness h(1, {}, config);
+  TestClient& a = h.Seat("a", "r");
+  TestClient& b = h.Seat("b", "r");
+  a.room.SetTimeoutMs(60000);
+  for (int i = 0; i < 400; ++i) {  // a still listens but never sends
+    a.room.BeginFrame(0);
+    b.room.Service();
+    h.service.Advance(10);
+  }
+  EXPECT_EQ(a.recorder.events.back(), "disconnected ServerTimeout");
+  EXPECT_EQ(b.room.Players().size(), 1u);
+}
+
+// A raw peer on the in-process network that sends whatever bytes the test gives it.
+struct RawPeer {
+  explicit RawPeer(Harness& h) : transport(h.service.CreateClient()) { transport->Connect("us"); }
+  void Send(const Bytes& bytes) { transport->Send(Channel::Reliable, bytes); }
+  std::vector<TransportEvent> Events() {
+    std::vector<TransportEvent> out;
+    transport->Poll(out);
+    return out;
+  }
+  std::unique_ptr<ClientTransport> transport;
+};
+
+Bytes Hello() {
+  return EncodeMessage(msg::Hello{kProtocolVersion, "1", "raw", "us"});
+}
+
+bool DisconnectedWith(const std::vector<TransportEvent>& events, DisconnectCause cause) {
+  return std::any_of(events.begin(), events.end(), [&](const TransportEvent& e) {
+    return e.kind == TransportEvent::Kind::Disconnected && e.cause == cause;
+  });
+}
+
+TEST(NeverTrust, MalformedDatagramsAreDroppedThenThePeerIsDisconnected) {
+  Harness h;
+  TestClient& a = h.Seat("a", "r");
+  RawPeer raw(h);
+  h.Run(100);
+  log::Capture capture;
+  raw.Send(Hello());
+  for (int i = 0; i < 4; ++i) raw.Send({0xc1, 0x00});
+  h.Run(100);
+  EXPECT_EQ(capture.Count("dropped a malformed datagram"), 4u);
+  EXPECT_FALSE(DisconnectedWith(raw.Events(), DisconnectCause::DisconnectByServerLogic));
+  raw.Send({0x91, 0xff});
+  h.Run(100);
+  EXPECT_TRUE(DisconnectedWith(raw.Events(), DisconnectCause::DisconnectByServerLogic));
+  EXPECT_TRUE(a.room.InRoom());
+  a.room.SetRoomProperties({{"G", 1}});
+  h.Run(200);
+  EXPECT_TRUE(a.recorder.Has("room props G=1"));
+}
+
+TEST(NeverTrust, RequestsBeforeTheHelloEndTheConnection) {
+  Harness h;
+  RawPeer raw(h);
+  h.Run(100);
+  raw.Send(EncodeMessage(msg::JoinRoom{"r"}));
+  h.Run(100);
+  EXPECT_TRUE(DisconnectedWith(raw.Events(), DisconnectCause::OperationNotAllowedInCurrentState));
+}
+
+TEST(NeverTrust, FloodingPastTheOperationLimitEndsTheConnection) {
+  server::ServerConfig config;
+  config.operationLimit = 100;
+  Harness h(1, {}, config);
+  RawPeer raw(h);
+  h.Run(100);
+  raw.Send(Hello());
+  DatagramBuilder flood;
+  for (int i = 0; i < 150; ++i) flood.Add(msg::Ping{0});
+  for (Bytes& datagram : flood.Take()) raw.Send(datagram);
+  h.Run(100);
+  EXPECT_TRUE(DisconnectedWith(raw.Events(), DisconnectCause::DisconnectByOperationLimit));
+}
+
+TEST(NeverTrust, ForgedInstantiationsAndStreamsAreRefused) {
+  Harness h;
+  TestClient& a = h.Seat("a", "r");
+  TestClient& b = h.Seat("b", "r");
+  int32_t aView = a.room.Instantiate("Player", {}, kIdentity);
+  h.Run(200);
+  RawPeer raw(h);
+  h.Run(100);
+  raw.Send(Hello());
+  raw.Send(EncodeMessage(msg::JoinRoom{"r"}));
+  h.Run(100);
+  log::Capture capture;
+  raw.Send(EncodeMessage(msg::Instantiate{1001, "Fake", {}, kIdentity, 0, {}}));  // a's id range
+  raw.Send(EncodeMessage(msg::Stream{aView, 1000, {Value(666)}}));
+  raw.Send(EncodeMessage(msg::Destroy{aView}));
+  h.Run(200);
+  EXPECT_TRUE(capture.Contains("view id 1001 is not a free id of this player"));
+  EXPECT_TRUE(capture.Contains("from a player who does not control it"));
+  EXPECT_TRUE(capture.Contains("is not an object this player owns"));
+  EXPECT_TRUE(b.View(aView).received.empty());
+  EXPECT_EQ(b.objects, (std::vector<std::string>{fmt::format("+{} Player", aView)}));
+}
+
+}  // namespace
+}  // namespace cumbre::test

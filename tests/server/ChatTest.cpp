@@ -1,0 +1,104 @@
+// The text-chat service: channels, history, senders.
+#include <gtest/gtest.h>
+
+#include "engine/net/ChatClient.h"
+#include "server/InProcessService.h"
+
+namespace cumbre::test {
+namespace {
+
+using namespace engine::net;
+
+struct Inbox : ChatListener {
+  void OnConnected() override { lines.push_back("connected"); }
+  void OnSubscribed(const std::string& channel) override {
+    lines.push_back("subscribed " + channel);
+  }
+  void OnMessages(const std::string& channel, const std::vector<std::string>& senders,
+                  const std::vector<std::string>& messages) override {
+    for (size_t i = 0; i < messages.size(); ++i) {
+      lines.push_back(channel + " " + senders[i] + ": " + messages[i]);
+    }
+  }
+  std::vector<std::string> lines;
+};
+
+class Chat : public ::testing::Test {
+ protected:
+  ChatClient& Add(const std::string& user) {
+    inboxes.push_back(std::make_unique<Inbox>());
+    clients.push_back(std::make_unique<ChatClient>(service.CreateClient(), *inboxes.back()));
+    clients.back()->Connect({"us", "app", "1", user});
+    Run();
+    return *clients.back();
+  }
+  void Run(int ms = 200) {
+    for (int t = 0; t < ms; t += 10) {
+      for (auto& c : clients) c->Service();
+      service.Advance(10);
+    }
+  }
+  server::InProcessService service{5, {}, [] {
+                                     server::ServerConfig c;
+                                     c.chatHistory = 3;
+                                     return c;
+                                   }()};
+  std::vector<std::unique_ptr<Inbox>> inboxes;
+  std::vector<std::unique_ptr<ChatClient>> clients;
+};
+
+TEST_F(Chat, SubscribersGetEveryMessageWithItsSender) {
+  ChatClient& ana = Add("ana");
+  ChatClient& bo = Add("bo");
+  ana.Subscribe("Ombrelquisto", 10);
+  bo.Subscribe("Ombrelquisto", 10);
+  Run();
+  ana.Publish("Ombrelquisto", "hola");
+  Run();
+  bo.Publish("Ombrelquisto", "hi");
+  Run();
+  std::vector<std::string> expected{"connected", "subscribed Ombrelquisto",
+                                    "Ombrelquisto ana: hola", "Ombrelquisto bo: hi"};
+  EXPECT_EQ(inboxes[0]->lines, expected);
+  EXPECT_EQ(inboxes[1]->lines, expected);
+}
+
+TEST_F(Chat, HistoryKeepsTheLastMessagesAndGivesAtMostWhatIsAsked) {
+  ChatClient& ana = Add("ana");
+  ana.Subscribe("c", 0);
+  Run();
+  for (int i = 1; i <= 5; ++i) ana.Publish("c", std::to_string(i));
+  Run();
+  ChatClient& all = Add("all");
+  ChatClient& two = Add("two");
+  all.Subscribe("c", 10);
+  two.Subscribe("c", 2);
+  Run();
+  EXPECT_EQ(inboxes[1]->lines, (std::vector<std::string>{"connected", "subscribed c", "c ana: 3",
+                                                         "c ana: 4", "c ana: 5"}));
+  EXPECT_EQ(inboxes[2]->lines,
+            (std::vector<std::string>{"connected", "subscribed c", "c ana: 4", "c ana: 5"}));
+}
+
+TEST_F(Chat, OtherChannelsAndOtherApplicationsStayApart) {
+  ChatClient& ana = Add("ana");
+  ChatClient& bo = Add("bo");
+  inboxes.push_back(std::make_unique<Inbox>());
+  clients.push_back(std::make_unique<ChatClient>(service.CreateClient(), *inboxes.back()));
+  clients.back()->Connect({"us", "other-app", "1", "cy"});
+  Run();
+  ChatClient& cy = *clients.back();
+  ana.Subscribe("a", 10);
+  bo.Subscribe("b", 10);
+  cy.Subscribe("a", 10);
+  Run();
+  ana.Publish("a", "only a");
+  bo.Publish("a", "not subscribed");
+  Run();
+  EXPECT_EQ(inboxes[0]->lines.back(), "a ana: only a");
+  EXPECT_EQ(inboxes[1]->lines.back(), "subscribed b");
+  EXPECT_EQ(inboxes[2]->lines.back(), "subscribed a");
+}
+
+}  // namespace
+}  // namespace cumbre::test

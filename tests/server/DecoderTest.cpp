@@ -1,0 +1,167 @@
+// The decoders against well-formed and malformed input, and the fuzz entry points over a seed
+// corpus and deterministic mutations of it.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/net/Limits.h"
+#include "engine/net/Protocol.h"
+#include "engine/net/fuzz/FuzzTargets.h"
+
+namespace cumbre::test {
+namespace {
+
+using namespace engine;
+using namespace engine::net;
+
+std::vector<Message> Samples() {
+  RoomOptions options;
+  options.maxPlayers = 4;
+  options.properties = {{"G", 0}, {"R", 1}, {"MAP", 3}};
+  options.lobbyKeys = {"MAP"};
+  ValueList nested{Value(true),
+                   Value(-5),
+                   Value(2.5f),
+                   Value("x"),
+                   Value(Vec2(1, 2)),
+                   Value(Vec3(1, 2, 3)),
+                   Value(Quat(1, 0, 0, 0)),
+                   Value(ValueList{Value(1), Value()})};
+  return {msg::Hello{kProtocolVersion, "1", "ana301", "eu"},
+          msg::JoinRandom{{{"MAP", 3}}, true, "", options},
+          msg::CreateRoom{"room", options},
+          msg::Rpc{1001, "PickupRpc", RpcTarget::AllViaServer, nested},
+          msg::Stream{1001, 42, {Value(0.5f), Value(Vec3(1, 2, 3)), Value(90.0f)}},
+          msg::Instantiate{1001, "Player", {1, 2, 3}, Quat(0.7f, 0, 0.7f, 0), 0, {Value(7)}},
+          msg::RoomJoined{
+              true, "room", 4, true, true, {{"G", 0}}, {{1, "ana301", {{"Weapon", -1}}}}, 1, 1, 3},
+          msg::ChatMessages{"Ombrelquisto", {"ana"}, {"hola"}},
+          msg::Kick{DisconnectCause::MaxCcuReached, "full"},
+          msg::OperationFailed{Operation::JoinRoom, ErrorCode::RoomFull, "full"}};
+}
+
+Bytes Datagram(const std::vector<Message>& messages) {
+  DatagramBuilder builder;
+  for (const Message& m : messages) builder.Add(m);
+  return builder.Take().front();
+}
+
+TEST(Decoder, EveryMessageSurvivesTheRoundTrip) {
+  for (const Message& m : Samples()) {
+    Bytes once = EncodeMessage(m);
+    DecodeResult decoded = DecodeDatagram(once);
+    ASSERT_TRUE(decoded.ok()) << MessageName(m) << ": " << decoded.error;
+    ASSERT_EQ(decoded.messages.size(), 1u);
+    EXPECT_EQ(decoded.messages[0].index(), m.index());
+    EXPECT_EQ(EncodeMessage(decoded.messages[0]), once) << MessageName(m);
+  }
+  DecodeResult batch = DecodeDatagram(Datagram(Samples()));
+  EXPECT_TRUE(batch.ok());
+  EXPECT_EQ(batch.messages.size(), Samples().size());
+}
+
+// Hand-made msgpack for the cases an encoder of ours never writes.
+struct Malformed {
+  const char* name;
+  Bytes bytes;
+  const char* fault;
+};
+
+class DecoderRejects : public ::testing::TestWithParam<Malformed> {};
+
+TEST_P(DecoderRejects, WithAReason) {
+  DecodeResult result = DecodeDatagram(GetParam().bytes);
+  EXPECT_FALSE(result.ok());
+  EXPECT_TRUE(result.messages.empty());
+  EXPECT_NE(result.error.find(GetParam().fault), std::string::npos) << result.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecoderRejects,
+    ::testing::Values(
+        Malformed{"Empty", {}, "empty datagram"},
+        Malformed{"NotAnArray", {0x05}, "not a non-empty array"},
+        Malformed{"UnknownType", {0x91, 0x7f}, "unknown message type"},
+        Malformed{"NegativeType", {0x91, 0xff}, "unknown message type"},
+        Malformed{"MissingField", {0x92, 0x04, 0xa1, 'r'}, "field 1 is missing"},
+        Malformed{"ExtraField", {0x93, 0x05, 0xa1, 'r', 0x01}, "fields where"},
+        Malformed{"WrongFieldKind", {0x92, 0x05, 0x07}, "expected a string"},
+        Malformed{"Truncated", {0x92, 0x05, 0xa5, 'r'}, "undecodable"},
+        Malformed{"HugeArrayHeader", {0xdd, 0xff, 0xff, 0xff, 0xff}, "undecodable"},
+        Malformed{"HugeString", {0x92, 0x05, 0xdb, 0x7f, 0xff, 0xff, 0xff}, "undecodable"},
+        Malformed{"EnumOutOfRange", {0x95, 0x0f, 0x01, 0xa1, 'm', 0x09, 0x90}, "out of range"},
+        Malformed{"IntTooWide", {0x92, 0x0c, 0xd3, 0x7f, 0, 0, 0, 0, 0, 0, 0}, "integer in range"},
+        Malformed{
+            "BadExtSize", {0x95, 0x0f, 0x01, 0xa1, 'm', 0x00, 0x91, 0xd4, 0x02, 0x00}, "bad ext"},
+        Malformed{"TrailingGarbage", {0x91, 0x01, 0xc1}, "undecodable"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Decoder, LimitsOnDepthCountAndSize) {
+  ValueList deep{Value(1)};
+  for (size_t i = 0; i < kMaxValueDepth + 2; ++i) deep = ValueList{Value(deep)};
+  EXPECT_FALSE(DecodeDatagram(EncodeMessage(msg::Rpc{1001, "x", RpcTarget::All, deep})).ok());
+  ValueList wide(kMaxListLength + 1, Value(1));
+  EXPECT_FALSE(DecodeDatagram(EncodeMessage(msg::Rpc{1001, "x", RpcTarget::All, wide})).ok());
+  Bytes big(kMaxDatagramBytes + 1, 0x90);
+  EXPECT_FALSE(DecodeDatagram(big).ok());
+  Bytes many;
+  for (size_t i = 0; i <= kMaxMessagesPerDatagram; ++i) {
+    Bytes one = EncodeMessage(msg::Ping{0});
+    many.insert(many.end(), one.begin(), one.end());
+  }
+  EXPECT_FALSE(DecodeDatagram(many).ok());
+}
+
+TEST(Decoder, BuilderSplitsAtTheLimitsAndKeepsOrder) {
+  DatagramBuilder builder;
+  for (int i = 0; i < 600; ++i) builder.Add(msg::Ping{static_cast<uint32_t>(i)});
+  std::vector<Bytes> datagrams = builder.Take();
+  ASSERT_EQ(datagrams.size(), 3u);
+  uint32_t expected = 0;
+  for (const Bytes& d : datagrams) {
+    DecodeResult r = DecodeDatagram(d);
+    ASSERT_TRUE(r.ok());
+    for (const Message& m : r.messages) EXPECT_EQ(std::get<msg::Ping>(m).time, expected++);
+  }
+}
+
+// What runs "briefly in CI": every fuzz entry point over the seeds and mutations of them.
+TEST(Fuzz, EveryEntryPointSurvivesTheCorpusAndMutations) {
+  std::vector<Bytes> corpus;
+  for (const Message& m : Samples()) corpus.push_back(EncodeMessage(m));
+  corpus.push_back(Datagram(Samples()));
+  std::string settings = R"({"regions":{"us":{"host":"127.0.0.1","port":5055}}})";
+  corpus.emplace_back(settings.begin(), settings.end());
+  using Target = int (*)(const uint8_t*, size_t);
+  const Target targets[] = {fuzz::Fuzz_datagram, fuzz::Fuzz_value, fuzz::Fuzz_region_settings};
+  std::mt19937 random(1234);
+  for (Target target : targets) {
+    for (const Bytes& seed : corpus) target(seed.data(), seed.size());
+    for (int i = 0; i < 3000; ++i) {
+      Bytes input = corpus[random() % corpus.size()];
+      int edits = 1 + static_cast<int>(random() % 4);
+      for (int e = 0; e < edits && !input.empty(); ++e) {
+        size_t at = random() % input.size();
+        switch (random() % 4) {
+          case 0:
+            input[at] = static_cast<uint8_t>(random());
+            break;
+          case 1:
+            input.erase(input.begin() + static_cast<long>(at));
+            break;
+          case 2:
+            input.insert(input.begin() + static_cast<long>(at), static_cast<uint8_t>(random()));
+            break;
+          case 3:
+            input.resize(at);
+            break;
+        }
+      }
+      target(input.data(), input.size());
+    }
+  }
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace cumbre::test

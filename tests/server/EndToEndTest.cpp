@@ -1,0 +1,134 @@
+// cumbre-server on loopback with real ENet clients: started on a free port, stopped at the end.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "engine/net/ChatClient.h"
+#include "engine/net/EnetClientTransport.h"
+#include "tests/server/Harness.h"
+
+extern char** environ;
+
+namespace cumbre::test {
+namespace {
+
+// The server process, which prints the port it took on its first line.
+class ServerProcess {
+ public:
+  ServerProcess() {
+    int out[2];
+    if (pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const char* argv[] = {CUMBRE_SERVER_BINARY, "--port",      "0",    "--bind",
+                          "127.0.0.1",          "--log-level", "warn", nullptr};
+    if (posix_spawn(&pid_, CUMBRE_SERVER_BINARY, &actions, nullptr, const_cast<char**>(argv),
+                    environ) != 0) {
+      pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    output_ = fdopen(out[0], "r");
+    char line[256] = {};
+    unsigned port = 0;
+    if (output_ && fgets(line, sizeof line, output_) &&
+        std::sscanf(line, "cumbre-server listening on 127.0.0.1:%u", &port) == 1) {
+      port_ = static_cast<uint16_t>(port);
+    }
+  }
+  ~ServerProcess() {
+    if (pid_ > 0 && !stopped_) Stop();
+    if (output_) fclose(output_);
+  }
+  // SIGTERM, then the exit status.
+  int Stop() {
+    stopped_ = true;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  uint16_t port() const { return port_; }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* output_ = nullptr;
+  uint16_t port_ = 0;
+  bool stopped_ = false;
+};
+
+struct ChatInbox : ChatListener {
+  void OnMessages(const std::string&, const std::vector<std::string>& senders,
+                  const std::vector<std::string>& messages) override {
+    for (size_t i = 0; i < messages.size(); ++i) lines.push_back(senders[i] + ": " + messages[i]);
+  }
+  std::vector<std::string> lines;
+};
+
+TEST(EndToEnd, TwoRealClientsJoinCallWriteAndChat) {
+  ServerProcess server;
+  ASSERT_NE(server.port(), 0) << "cumbre-server did not start";
+  RegionSettings regions;
+  regions.Set("us", {"127.0.0.1", server.port()});
+
+  TestClient a(std::make_unique<EnetClientTransport>(regions, 2000));
+  TestClient b(std::make_unique<EnetClientTransport>(regions, 2000));
+  ChatInbox inbox;
+  ChatClient chat(std::make_unique<EnetClientTransport>(regions, 2000), inbox);
+  // Polls every client until `done` holds; bounded so a broken server fails instead of hanging.
+  auto until = [&](auto done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      a.room.Service();
+      b.room.Service();
+      chat.Service();
+    }
+    return done();
+  };
+
+  a.room.Connect({"us", "1", "ana301"});
+  b.room.Connect({"us", "1", "bo402"});
+  chat.Connect({"us", "app", "1", "ana"});
+  ASSERT_TRUE(
+      until([&] { return a.room.IsConnected() && b.room.IsConnected() && chat.IsConnected(); }));
+
+  RoomOptions options;
+  options.maxPlayers = 4;
+  options.properties = {{"G", 0}};
+  a.room.CreateRoom("e2e", options);
+  ASSERT_TRUE(until([&] { return a.room.InRoom(); }));
+  b.room.JoinRoom("e2e");
+  ASSERT_TRUE(until([&] { return b.room.InRoom() && a.room.Players().size() == 2; }));
+  EXPECT_EQ(b.room.MasterClient()->nickname, "ana301");
+
+  int32_t view = a.room.Instantiate("Player", {}, kIdentity);
+  ASSERT_TRUE(until([&] { return b.views.contains(view); }));
+  b.room.Rpc(view, "ChatRpc", RpcTarget::AllViaServer, {Value("hola")});
+  a.room.SetRoomProperties({{"G", 1}});
+  ASSERT_TRUE(until([&] {
+    return a.View(view).calls.size() == 1 && b.View(view).calls.size() == 1 &&
+           b.room.Room().properties.at("G") == Value(1);
+  }));
+  EXPECT_EQ(a.View(view).calls[0], R"(ChatRpc(["hola"]) from 2 bo402)");
+
+  chat.Subscribe("Ombrelquisto", 10);
+  chat.Publish("Ombrelquisto", "hi");
+  ASSERT_TRUE(until([&] { return !inbox.lines.empty(); }));
+  EXPECT_EQ(inbox.lines[0], "ana: hi");
+
+  b.room.Disconnect();
+  ASSERT_TRUE(until([&] { return a.room.Players().size() == 1; }));
+  a.room.Disconnect();
+  chat.Disconnect();
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+}  // namespace
+}  // namespace cumbre::test

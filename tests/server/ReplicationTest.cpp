@@ -1,0 +1,226 @@
+// Networked objects, remote calls, state streams and level loading across clients.
+#include <gtest/gtest.h>
+
+#include "tests/server/Harness.h"
+
+namespace cumbre::test {
+namespace {
+
+LinkConditions Rough() {
+  LinkConditions c;
+  c.latencyMs = 30;
+  c.jitterMs = 40;
+  c.loss = 0.2;
+  c.duplicate = 0.1;
+  c.reorder = 0.3;
+  return c;
+}
+
+TEST(RemoteCalls, AllViaServerHasOneOrderOnEveryClientUnderLossAndReordering) {
+  Harness h(7, Rough());
+  std::vector<TestClient*> clients;
+  for (int i = 0; i < 4; ++i) clients.push_back(&h.Seat(fmt::format("p{}", i), "r"));
+  h.Run(1000);
+  int32_t view = clients[0]->room.Instantiate("Lever", {}, kIdentity);
+  h.Run(1000);
+  for (int round = 0; round < 10; ++round) {
+    for (int i = 0; i < 4; ++i) {
+      clients[i]->room.Rpc(view, "PickupRpc", RpcTarget::AllViaServer, {Value(i), Value(round)});
+    }
+    h.Run(20);
+  }
+  h.Run(3000);
+  const std::vector<std::string>& reference = clients[0]->View(view).calls;
+  ASSERT_EQ(reference.size(), 40u);
+  for (TestClient* c : clients) EXPECT_EQ(c->View(view).calls, reference);
+}
+
+TEST(RemoteCalls, ReachReceiversWithTheRealSenderAndTheTargetSet) {
+  Harness h;
+  TestClient& a = h.Seat("a", "r");
+  TestClient& b = h.Seat("b", "r");
+  TestClient& c = h.Seat("c", "r");
+  int32_t view = a.room.Instantiate("Player", {}, kIdentity);
+  h.Run(200);
+  b.room.Rpc(view, "Others", RpcTarget::Others, {Value("x")});
+  b.room.Rpc(view, "All", RpcTarget::All);
+  b.room.Rpc(view, "Master", RpcTarget::MasterClient, {Value(Vec3(1, 2, 3))});
+  h.Run(200);
+  EXPECT_EQ(a.View(view).calls,
+            (std::vector<std::string>{R"(Others(["x"]) from 2 b)", "All([]) from 2 b",
+                                      "Master([(1, 2, 3)]) from 2 b"}));
+  EXPECT_EQ(b.View(view).calls, (std::vector<std::string>{"All([]) from 2 b"}));
+  EXPECT_EQ(c.View(view).calls,
+            (std::vector<std::string>{R"(Others(["x"]) from 2 b)", "All([]) from 2 b"}));
+}
+
+TEST(LateJoiner, ReceivesPropertiesObjectsAndBufferedCallsInTheirOriginalOrder) {
+  Harness h(3, Rough());
+  RoomOptions options;
+  options.properties = {{"G", 0}};
+  TestClient& a = h.Seat("a", "r", options);
+  h.Run(500);
+  a.room.SetAutomaticallySyncScene(true);
+  a.room.LoadLevel(3);
+  int32_t first = a.room.Instantiate("Player", {1, 0, 0}, kIdentity, 0, {Value(7)});
+  a.room.Rpc(first, "One", RpcTarget::AllBuffered);
+  int32_t second = a.room.Instantiate("Lever", {}, kIdentity);
+  a.room.Rpc(second, "Two", RpcTarget::AllBufferedViaServer);
+  a.room.Rpc(first, "Three", RpcTarget::OthersBuffered);
+  a.room.Rpc(first, "NotKept", RpcTarget::Others);
+  a.room.SetRoomProperties({{"G", 1}});
+  h.Run(1000);
+
+  TestClient& late = h.Add("late");
+  std::vector<std::string> order;
+  late.room.SetAutomaticallySyncScene(true);
+  late.room.SetLevelHook([&](int32_t level) { order.push_back(fmt::format("level {}", level)); });
+  ASSERT_TRUE(h.RunUntil([&] { return late.room.IsConnected(); }));
+  late.room.JoinRoom("r");
+  h.Run(3000);
+  ASSERT_TRUE(late.room.InRoom());
+  EXPECT_EQ(late.room.Room().properties.at("G"), Value(1));
+  EXPECT_EQ(late.room.LoadedLevel(), 3);
+  EXPECT_EQ(order, (std::vector<std::string>{"level 3"}));
+  EXPECT_EQ(late.objects, (std::vector<std::string>{fmt::format("+{} Player", first),
+                                                    fmt::format("+{} Lever", second)}));
+  EXPECT_EQ(late.View(first).calls,
+            (std::vector<std::string>{"One([]) from 1 a master", "Three([]) from 1 a master"}));
+  EXPECT_EQ(late.View(second).calls, (std::vector<std::string>{"Two([]) from 1 a master"}));
+}
+
+TEST(Objects, ALeaversObjectsAndBufferedCallsAreRemovedEverywhere) {
+  Harness h;
+  TestClient& a = h.Seat("a", "r");
+  TestClient& b = h.Seat("b", "r");
+  int32_t kept = a.room.Instantiate("Player", {}, kIdentity);
+  int32_t gone = b.room.Instantiate("Player", {}, kIdentity);
+  b.room.Rpc(kept, "FromB", RpcTarget::AllBuffered);
+  h.Run(200);
+  b.room.LeaveRoom();
+  h.Run(200);
+  EXPECT_EQ(a.objects.back(), fmt::format("-{}", gone));
+  EXPECT_EQ(b.objects.back(), fmt::format("-{}", kept));  // the leaver tears down its copy too
+  TestClient& late = h.Seat("late", "r");
+  EXPECT_EQ(late.objects, (std::vector<std::string>{fmt::format("+{} Player", kept)}));
+  EXPECT_TRUE(late.View(kept).calls.empty());
+}
+
+TEST(Objects, OnlyTheOwnerDestroysAndOwnershipMovesOnRequest) {
+  Harness h;
+  TestClient& a = h.Seat("a", "r");
+  TestClient& b = h.Seat("b", "r");
+  int32_t view = a.room.Instantiate("Lever", {}, kIdentity);
+  h.Run(200);
+  EXPECT_FALSE(b.room.Destroy(view));
+  b.room.RequestOwnership(view);
+  h.Run(200);
+  EXPECT_TRUE(a.recorder.Has(fmt::format("ownership request {} by 2", view)));
+  a.room.TransferOwnership(view, 2);
+  h.Run(200);
+  EXPECT_TRUE(b.room.IsMine(view));
+  EXPECT_FALSE(a.room.IsMine(view));
+  EXPECT_TRUE(a.recorder.Has(fmt::format("owner {} 1->2", view)));
+  EXPECT_TRUE(b.room.Destroy(view));
+  h.Run(200);
+  EXPECT_EQ(a.objects.back(), fmt::format("-{}", view));
+}
+
+TEST(Objects, SceneViewsFollowTheMasterClient) {
+  Harness h;
+  TestClient& a = h.Seat("a", "r");
+  TestClient& b = h.Seat("b", "r");
+  RecordingView aMonster, bMonster;
+  a.room.RegisterView(5, &aMonster);
+  b.room.RegisterView(5, &bMonster);
+  aMonster.outgoing = Value(1);
+  bMonster.outgoing = Value(2);
+  h.Run(500);
+  EXPECT_TRUE(a.room.IsMine(5));
+  EXPECT_FALSE(bMonster.received.empty());
+  EXPECT_TRUE(aMonster.received.empty());
+  b.room.Rpc(5, "Attack", RpcTarget::AllViaServer);
+  h.Run(200);
+  EXPECT_EQ(aMonster.calls, bMonster.calls);
+  a.room.Disconnect();
+  h.Run(200);
+  EXPECT_TRUE(b.room.IsMine(5));
+  b.room.UnregisterView(5, &bMonster);
+}
+
+TEST(Streams, UpdatesNeverGoBackwardsUnderReordering) {
+  LinkConditions c = Rough();
+  c.sequenceUnreliable = false;  // let reordered datagrams through to the room client
+  Harness h(11, c);
+  TestClient& a = h.Seat("a", "r");
+  TestClient& b = h.Seat("b", "r");
+  h.Run(1000);
+  int32_t view = a.room.Instantiate("Train", {}, kIdentity);
+  h.Run(1000);
+  RecordingView& source = a.View(view);
+  for (int i = 1; i <= 200; ++i) {
+    source.outgoing = Value(i);
+    h.Run(20);
+  }
+  source.outgoing = Value();  // nothing more to send
+  h.Run(1000);
+  const std::vector<int>& seen = b.View(view).received;
+  ASSERT_GT(seen.size(), 20u);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+}
+
+TEST(Streams, OnlyTheControllerStreams) {
+  Harness h;
+  TestClient& a = h.Seat("a", "r");
+  TestClient& b = h.Seat("b", "r");
+  int32_t view = a.room.Instantiate("Player", {}, kIdentity);
+  h.Run(200);
+  b.View(view).outgoing = Value(99);  // b does not own it, so it never writes
+  a.View(view).outgoing = Value(5);
+  h.Run(300);
+  EXPECT_TRUE(a.View(view).received.empty());
+  ASSERT_FALSE(b.View(view).received.empty());
+  EXPECT_EQ(b.View(view).received.back(), 5);
+}
+
+TEST(Levels, MasterLoadsForEveryoneWithAutomaticSync) {
+  Harness h;
+  TestClient& a = h.Seat("a", "r");
+  TestClient& b = h.Seat("b", "r");
+  TestClient& c = h.Seat("c", "r");
+  b.room.SetAutomaticallySyncScene(true);
+  EXPECT_FALSE(b.room.LoadLevel(4));  // not the master
+  a.room.LoadLevel(4);
+  h.Run(200);
+  EXPECT_EQ(a.room.LoadedLevel(), 4);
+  EXPECT_EQ(b.room.LoadedLevel(), 4);
+  EXPECT_EQ(c.room.LoadedLevel(), -1);  // sync off
+}
+
+TEST(Traffic, AnEightPlayerRoomStaysUnderFiveHundredDatagramsASecond) {
+  Harness h;
+  std::vector<TestClient*> clients;
+  for (int i = 0; i < 8; ++i) clients.push_back(&h.Seat(fmt::format("p{}", i), "r"));
+  std::vector<int32_t> views;
+  for (TestClient* c : clients) views.push_back(c->room.Instantiate("Player", {}, kIdentity));
+  h.Run(1000);
+  for (size_t i = 0; i < clients.size(); ++i) clients[i]->View(views[i]).outgoing = Value(1);
+  engine::net::SimStats before = h.service.network().stats();
+  // 20 calls a second from each client (one per 50 ms send tick), streams at 10 a second.
+  for (int tick = 0; tick < 100; ++tick) {
+    for (size_t i = 0; i < clients.size(); ++i) {
+      clients[i]->room.Rpc(views[i], "Step", RpcTarget::Others, {Value(tick)});
+    }
+    h.Run(50);
+  }
+  engine::net::SimStats after = h.service.network().stats();
+  uint64_t perSecond = (after.datagramsToServer - before.datagramsToServer +
+                        after.datagramsToClients - before.datagramsToClients) /
+                       5;
+  EXPECT_LT(perSecond, 500u);
+  EXPECT_EQ(clients[1]->View(views[0]).calls.size(), 100u);
+}
+
+}  // namespace
+}  // namespace cumbre::test
