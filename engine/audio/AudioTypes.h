@@ -1,0 +1,7 @@
+#pragma once
+// Registers the audio components with the registry (idempotent).
+namespace engine {
+
+void RegisterAudioTypes();
+
+}  // namespace engine
