@@ -62,6 +62,7 @@ int Run(const RunOptions& options) {
   try {
     const engine::LoadedScene loaded = engine::LoadScene(ctx, *scene, options.scene);
     engine::log::Info("loaded scene '{}' from {}", loaded.name, options.scene);
+    ctx.journal().Record("scene loaded", {{"scene", loaded.name}, {"file", options.scene}});
   } catch (const std::exception& e) {
     engine::log::Error("{}", e.what());
     return 2;

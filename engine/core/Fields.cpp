@@ -86,6 +86,36 @@ void FieldCodec<Color>::Load(const nlohmann::json& j, Color& out, LoadContext& c
   out = {v.x, v.y, v.z, v.w};
 }
 
+void FieldCodec<AnimationCurve>::Load(const nlohmann::json& j, AnimationCurve& out,
+                                      LoadContext& ctx) {
+  if (j.is_string()) {
+    const std::string name = j.get<std::string>();
+    auto curve = std::static_pointer_cast<const AnimationCurve>(
+        ctx.ShareAsset(typeid(AnimationCurve), name));
+    if (!curve) ctx.Fail("unknown curve '" + name + "'");
+    out = *curve;
+    return;
+  }
+  try {
+    out = AnimationCurve::FromJson(j, ctx.Where());
+  } catch (const std::runtime_error& e) {
+    throw SceneError(e.what());  // the curve reader's message already says where
+  }
+}
+
+std::string LoadContext::FieldPath() const {
+  std::string path;
+  for (const auto& part : fieldPath_) {
+    if (!path.empty() && !part.starts_with('[')) path += '.';
+    path += part;
+  }
+  return path;
+}
+
+std::string LoadContext::IndexPart(size_t index) {
+  return fmt::format("[{}]", index);
+}
+
 Object* CloneMap::MapObject(Object* original) const {
   if (!original) return nullptr;
   auto it = objects.find(original);

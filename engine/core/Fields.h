@@ -1,31 +1,76 @@
 #pragma once
 // How a scene field of each C++ type is read from scene data and copied into a template's copy.
-// A field type T is supported when FieldCodec<T> has Kind(), Load() and Clone().
+// A field type T is supported when FieldCodec<T> has Kind(), Load() and Clone(). Besides the
+// built-in kinds, plain records (a type with `static void Describe(StructBuilder<S>&)`), named
+// assets (AssetRef<T>), animation curves and enums with names (EnumNames<E>) load and copy.
+#include <array>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "engine/core/Curve.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 
 namespace engine {
 
+// A scene or template file that cannot be loaded; the message names the file, the object, the
+// component and the field.
+class SceneError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // What a field's loader may ask of the scene being loaded.
 class LoadContext {
  public:
   virtual ~LoadContext() = default;
-  // Throws the load error, naming the file, object, component and field being read.
-  [[noreturn]] virtual void Fail(std::string_view message) const = 0;
-  // Resolves an object reference (an id string, or null) once every object of the file exists.
+  // "file: object 'x', component 'T', field 'f'": where the loader is reading.
+  virtual std::string Where() const = 0;
+  // Throws a SceneError naming the file, object, component and field being read.
+  [[noreturn]] void Fail(std::string_view message) const {
+    throw SceneError(Where() + ": " + std::string(message));
+  }
+  // Resolves an object reference (an id string, "template:Name", or null) once every object of
+  // the file exists. A failure inside `assign` is reported at the field that asked for it.
   virtual void ResolveObject(const nlohmann::json& ref, std::function<void(Object*)> assign) = 0;
   // A named asset of a kind; nullptr when there is none.
-  virtual const void* FindAsset(std::type_index kind, std::string_view name) const = 0;
+  virtual std::shared_ptr<void> ShareAsset(std::type_index kind, std::string_view name) const = 0;
+  const void* FindAsset(std::type_index kind, std::string_view name) const {
+    return ShareAsset(kind, name).get();
+  }
+
+  // Names a part of the field being read ("levels", "[2]", "name") for as long as it lives, so
+  // errors inside records and lists say exactly where they are.
+  class FieldScope {
+   public:
+    FieldScope(LoadContext& ctx, std::string part) : ctx_(ctx) {
+      ctx_.fieldPath_.push_back(std::move(part));
+    }
+    ~FieldScope() { ctx_.fieldPath_.pop_back(); }
+    FieldScope(const FieldScope&) = delete;
+    FieldScope& operator=(const FieldScope&) = delete;
+
+   private:
+    LoadContext& ctx_;
+  };
+  // "levels[2].name"; empty outside a field.
+  std::string FieldPath() const;
+  // "[2]": the part of a field path that names a list entry.
+  static std::string IndexPart(size_t index);
+
+ protected:
+  std::vector<std::string> fieldPath_;
 };
 
 // Originals to copies, while a hierarchy is being copied.
@@ -53,12 +98,18 @@ struct FieldCodec<bool> : PlainCodec<bool> {
   static void Load(const nlohmann::json& j, bool& out, LoadContext& ctx);
 };
 
+// Integers must fit the field's type: 300 in a byte is an error, not 44.
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>>
     : PlainCodec<T> {
   static std::string Kind() { return "int"; }
   static void Load(const nlohmann::json& j, T& out, LoadContext& ctx) {
     if (!j.is_number_integer()) ctx.Fail("expected an integer");
+    const bool fits =
+        j.is_number_unsigned()
+            ? j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())
+            : std::in_range<T>(j.get<int64_t>());
+    if (!fits) ctx.Fail("the integer " + j.dump() + " is out of range");
     out = j.get<T>();
   }
 };
@@ -72,13 +123,44 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> : PlainCodec
   }
 };
 
-// Enums load from their integer value.
+// An enum type may name its values for scene files:
+//   template <> struct EnumNames<Mode> {
+//     static constexpr std::array<std::pair<std::string_view, Mode>, 2> values{
+//         {{"Walk", Mode::Walk}, {"Run", Mode::Run}}};
+//   };
+template <class E>
+struct EnumNames;
+
+template <class E>
+concept NamedEnum = requires {
+  EnumNames<E>::values;
+};
+
+// Enums load from their integer value, or from a name when the type has names.
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> : PlainCodec<T> {
   static std::string Kind() { return "enum"; }
   static void Load(const nlohmann::json& j, T& out, LoadContext& ctx) {
-    if (!j.is_number_integer()) ctx.Fail("expected an integer enum value");
+    if constexpr (NamedEnum<T>) {
+      if (j.is_string()) {
+        out = ByName(j.get<std::string>(), ctx);
+        return;
+      }
+    }
+    if (!j.is_number_integer())
+      ctx.Fail(NamedEnum<T> ? "expected a name or an integer enum value"
+                            : "expected an integer enum value");
     out = static_cast<T>(j.get<int>());
+  }
+
+ private:
+  static T ByName(const std::string& name, LoadContext& ctx) {
+    std::string known;
+    for (const auto& [n, v] : EnumNames<T>::values) {
+      if (n == name) return v;
+      known += (known.empty() ? "" : ", ") + std::string(n);
+    }
+    ctx.Fail("unknown value '" + name + "' (one of: " + known + ")");
   }
 };
 
@@ -120,6 +202,13 @@ struct FieldCodec<Color> : PlainCodec<Color> {
   static void Load(const nlohmann::json& j, Color& out, LoadContext& ctx);
 };
 
+// A curve is written in place ({"keys": [...]}) or names a curve asset.
+template <>
+struct FieldCodec<AnimationCurve> : PlainCodec<AnimationCurve> {
+  static std::string Kind() { return "curve"; }
+  static void Load(const nlohmann::json& j, AnimationCurve& out, LoadContext& ctx);
+};
+
 template <>
 struct FieldCodec<Ref<Object>> {
   static std::string Kind() { return "ref object"; }
@@ -133,7 +222,7 @@ struct FieldCodec<Ref<Object>> {
 
 // A reference to a component names its object; the object's component of that type is taken.
 template <class T>
-  requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 struct FieldCodec<Ref<T>> {
   static std::string Kind() { return "ref component"; }
   static void Load(const nlohmann::json& j, Ref<T>& out, LoadContext& ctx);
@@ -149,7 +238,10 @@ struct FieldCodec<std::vector<T>> {
     if (!j.is_array()) ctx.Fail("expected a list");
     out.clear();
     out.resize(j.size());
-    for (size_t i = 0; i < j.size(); ++i) FieldCodec<T>::Load(j[i], out[i], ctx);
+    for (size_t i = 0; i < j.size(); ++i) {
+      LoadContext::FieldScope scope(ctx, LoadContext::IndexPart(i));
+      FieldCodec<T>::Load(j[i], out[i], ctx);
+    }
   }
   static void Clone(const std::vector<T>& src, std::vector<T>& dst, const CloneMap& map) {
     dst.resize(src.size());
@@ -158,7 +250,7 @@ struct FieldCodec<std::vector<T>> {
 };
 
 template <class T>
-  requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 void FieldCodec<Ref<T>>::Load(const nlohmann::json& j, Ref<T>& out, LoadContext& ctx) {
   const LoadContext* where = &ctx;
   ctx.ResolveObject(j, [&out, where](Object* o) {
@@ -167,9 +259,138 @@ void FieldCodec<Ref<T>>::Load(const nlohmann::json& j, Ref<T>& out, LoadContext&
       return;
     }
     T* c = o->GetComponent<T>();
-    if (!c) where->Fail("the referenced object '" + o->name() + "' has no component of the field's type");
+    if (!c)
+      where->Fail("the referenced object '" + o->name() + "' has no component of the field's type");
     out = Ref<T>(c);
   });
 }
+
+// ---- plain records ----
+
+// The fields of a plain record, listed by its Describe:
+//   struct LevelId {
+//     int id = 0;
+//     std::string levelName;
+//     static void Describe(StructBuilder<LevelId>& s) {
+//       s.Field("id", &LevelId::id).Field("LevelName", &LevelId::levelName);
+//     }
+//   };
+template <class S>
+class StructBuilder {
+ public:
+  struct Entry {
+    std::string name;
+    std::function<void(const nlohmann::json&, S&, LoadContext&)> load;
+    std::function<void(const S&, S&, const CloneMap&)> clone;
+  };
+
+  template <class F>
+  StructBuilder& Field(std::string name, F S::*member) {
+    fields_.push_back(Entry{std::move(name),
+                            [member](const nlohmann::json& j, S& s, LoadContext& ctx) {
+                              FieldCodec<F>::Load(j, s.*member, ctx);
+                            },
+                            [member](const S& src, S& dst, const CloneMap& map) {
+                              FieldCodec<F>::Clone(src.*member, dst.*member, map);
+                            }});
+    return *this;
+  }
+  const std::vector<Entry>& fields() const { return fields_; }
+
+ private:
+  std::vector<Entry> fields_;
+};
+
+template <class S>
+concept DescribedStruct = requires(StructBuilder<S>& b) {
+  S::Describe(b);
+};
+
+// A record is a JSON object of its fields; fields left out keep their defaults, unknown ones are
+// errors. References inside a record resolve and copy as they do on a component.
+template <DescribedStruct S>
+struct FieldCodec<S> {
+  static std::string Kind() { return "record"; }
+  static void Load(const nlohmann::json& j, S& out, LoadContext& ctx) {
+    if (!j.is_object()) ctx.Fail("expected an object with the record's fields");
+    for (const auto& [key, value] : j.items()) {
+      const auto* entry = Find(key);
+      if (!entry) ctx.Fail("unknown field '" + key + "' in the record");
+      LoadContext::FieldScope scope(ctx, key);
+      entry->load(value, out, ctx);
+    }
+  }
+  static void Clone(const S& src, S& dst, const CloneMap& map) {
+    for (const auto& entry : Fields()) entry.clone(src, dst, map);
+  }
+
+ private:
+  using Entry = typename StructBuilder<S>::Entry;
+  static const std::vector<Entry>& Fields() {
+    static const StructBuilder<S> builder = [] {
+      StructBuilder<S> b;
+      S::Describe(b);
+      return b;
+    }();
+    return builder.fields();
+  }
+  static const Entry* Find(std::string_view name) {
+    for (const auto& entry : Fields()) {
+      if (entry.name == name) return &entry;
+    }
+    return nullptr;
+  }
+};
+
+// ---- named assets ----
+
+// What an asset kind is called in messages: T::kAssetKind when T has one, else "asset".
+template <class T>
+std::string AssetKindName() {
+  if constexpr (requires { T::kAssetKind; }) {
+    return std::string(T::kAssetKind);
+  } else {
+    return "asset";
+  }
+}
+
+// A handle to a named asset of the client's asset registry (a clip, a material, a controller...).
+// It keeps the asset alive, so replacing a registered asset never leaves a field dangling.
+template <class T>
+class AssetRef {
+ public:
+  AssetRef() = default;
+  AssetRef(std::string name, std::shared_ptr<T> asset)
+      : name_(std::move(name)), asset_(std::move(asset)) {}
+
+  const std::string& name() const { return name_; }
+  T* get() const { return asset_.get(); }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return asset_ != nullptr; }
+  const std::shared_ptr<T>& shared() const { return asset_; }
+  bool operator==(const AssetRef& other) const { return asset_ == other.asset_; }
+
+ private:
+  std::string name_;
+  std::shared_ptr<T> asset_;
+};
+
+// An asset field names its asset; null leaves it empty; an unknown name is an error.
+template <class T>
+struct FieldCodec<AssetRef<T>> : PlainCodec<AssetRef<T>> {
+  static std::string Kind() { return AssetKindName<T>(); }
+  static void Load(const nlohmann::json& j, AssetRef<T>& out, LoadContext& ctx) {
+    if (j.is_null()) {
+      out = {};
+      return;
+    }
+    if (!j.is_string()) ctx.Fail("expected the " + Kind() + "'s name or null");
+    const std::string name = j.get<std::string>();
+    auto asset = std::static_pointer_cast<T>(ctx.ShareAsset(typeid(T), name));
+    if (!asset) ctx.Fail("unknown " + Kind() + " '" + name + "'");
+    out = AssetRef<T>(name, std::move(asset));
+  }
+};
 
 }  // namespace engine

@@ -64,16 +64,17 @@ World::Construction::~Construction() {
 void World::OnComponentAdded(Component& c) {
   if (c.object().isTemplate_) return;
   if (constructionDepth_ > 0) {
-    pendingCreations_.push_back(&c);
+    pendingCreations_.emplace_back(&c);
     return;
   }
   if (c.object().activeInHierarchy_) CreateHooks(c);
 }
 
 void World::RunPendingCreations() {
-  auto pending = std::move(pendingCreations_);
+  auto ordered = std::move(pendingCreations_);
   pendingCreations_.clear();
-  std::vector<Ref<Component>> ordered(pending.begin(), pending.end());
+  // Components destroyed while the construction lived read as empty and are skipped.
+  std::erase_if(ordered, [](const Ref<Component>& c) { return !c; });
   std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
     return a->order_ < b->order_;
   });
@@ -297,7 +298,8 @@ void World::DestroySceneObjects() {
   for (const auto& root : roots) {
     if (root) DestroyNow(*root);
   }
-  destroyQueue_.clear();
+  // Pending destroys of what survived (persistent objects) still happen.
+  std::erase_if(destroyQueue_, [](const PendingDestroy& p) { return !p.object && !p.component; });
 }
 
 void World::ProcessDestroyQueue(bool all) {

@@ -145,7 +145,7 @@ class World {
   std::vector<System*> systems_;
   TickList frameList_, physicsList_, lateList_;
   std::vector<Ref<Component>> pendingStarts_;
-  std::vector<Component*> pendingCreations_;
+  std::vector<Ref<Component>> pendingCreations_;
   int constructionDepth_ = 0;
   uint64_t nextSerial_ = 1;
   std::vector<std::unique_ptr<RoutineEntry>> routines_;

@@ -167,5 +167,24 @@ TEST_F(ObjectModelTest, PersistentObjectsSurviveASceneUnload) {
   EXPECT_FALSE(gone);
 }
 
+TEST_F(ObjectModelTest, AnObjectDestroyedInsideAConstructionNeverRunsHooks) {
+  {
+    World::Construction construction(world);
+    Object* o = world.CreateObject("A");
+    AddTraced(*o, log, "a");
+    world.DestroyImmediate(o);
+  }
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ObjectModelTest, ASceneUnloadKeepsDelayedDestroysOfPersistentObjects) {
+  Ref<Object> kept(world.CreateObject("Kept"));
+  world.MarkPersistent(kept.get());
+  world.Destroy(kept.get(), 1.0f);
+  world.DestroySceneObjects();
+  ctx.Advance(1.1f, 0.1f);
+  EXPECT_FALSE(kept);
+}
+
 }  // namespace
 }  // namespace engine::testing
