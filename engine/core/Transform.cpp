@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Log.h"
@@ -193,10 +194,17 @@ void Transform::SetAsLastSibling() {
   if (const Object* p = object().parent()) SetSiblingIndex(static_cast<int>(p->children().size()));
 }
 
+// Every change takes a fresh number from one counter, so the newest along the parent chain
+// changes whenever anything on the chain does (a sum could come back to an old value).
+void Transform::Touch() {
+  static std::atomic<uint64_t> counter{0};
+  version_ = counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 uint64_t Transform::worldVersion() const {
-  uint64_t sum = 0;
-  for (const Transform* t = this; t; t = t->parent()) sum += t->version_;
-  return sum;
+  uint64_t newest = 0;
+  for (const Transform* t = this; t; t = t->parent()) newest = std::max(newest, t->version_);
+  return newest;
 }
 
 }  // namespace engine

@@ -73,12 +73,12 @@ class Transform : public Component {
   uint64_t worldVersion() const;
 
  private:
-  void Touch() { ++version_; }
+  void Touch();
 
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
-  uint64_t version_ = 1;
+  uint64_t version_ = 0;
 };
 
 }  // namespace engine

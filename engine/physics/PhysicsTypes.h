@@ -1,0 +1,5 @@
+#pragma once
+// Registers the physics component types with their scene fields (idempotent).
+namespace engine {
+void RegisterPhysicsTypes();
+}

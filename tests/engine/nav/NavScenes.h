@@ -1,0 +1,42 @@
+#pragma once
+// Small courses built in code for the navigation tests.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/nav/NavGeometry.h"
+#include "engine/nav/NavSettings.h"
+
+namespace engine::navtest {
+
+// A flat floor of `width` × `depth` metres whose top is at y = 0, centred on the origin.
+inline void AddFloor(NavGeometry& g, float width, float depth, Vec3 center = {0, 0, 0}) {
+  g.AddBox(Mat4(1.0f), center + Vec3(0, -0.25f, 0), {width, 0.5f, depth});
+}
+
+inline NavSettings TestSettings() {
+  NavSettings s;
+  s.cellSize = 0.2f;
+  s.cellHeight = 0.1f;
+  s.tileSize = 64;
+  return s;
+}
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& name)
+      : path_(std::filesystem::temp_directory_path() /
+              ("cumbre-nav-" + name + "-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace engine::navtest
