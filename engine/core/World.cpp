@@ -53,9 +53,13 @@ Object* World::CreateObject(std::string name, Object* parent) {
   return NewObject(std::move(name), parent, false);
 }
 
-Object* World::CreateTemplate(std::string name) { return NewObject(std::move(name), nullptr, true); }
+Object* World::CreateTemplate(std::string name) {
+  return NewObject(std::move(name), nullptr, true);
+}
 
-World::Construction::Construction(World& world) : world_(world) { ++world_.constructionDepth_; }
+World::Construction::Construction(World& world) : world_(world) {
+  ++world_.constructionDepth_;
+}
 
 World::Construction::~Construction() {
   if (--world_.constructionDepth_ == 0) world_.RunPendingCreations();
@@ -75,9 +79,8 @@ void World::RunPendingCreations() {
   pendingCreations_.clear();
   // Components destroyed while the construction lived read as empty and are skipped.
   std::erase_if(ordered, [](const Ref<Component>& c) { return !c; });
-  std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
-    return a->order_ < b->order_;
-  });
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a->order_ < b->order_; });
   for (const auto& ref : ordered) {
     Component* c = ref.get();
     if (c && !c->created_ && c->object().activeInHierarchy_) CreateHooks(*c);
@@ -311,9 +314,8 @@ void World::ProcessDestroyQueue(bool all) {
     if (Object* o = item.object.get()) DestroyNow(*o);
     if (Component* c = item.component.get()) DestroyComponentNow(*c);
   }
-  std::erase_if(destroyQueue_, [](const PendingDestroy& p) {
-    return p.at < 0 || (!p.object && !p.component);
-  });
+  std::erase_if(destroyQueue_,
+                [](const PendingDestroy& p) { return p.at < 0 || (!p.object && !p.component); });
 }
 
 void World::TearDown(Object& object) {
@@ -392,9 +394,25 @@ std::vector<Object*> World::FindAllWithTag(std::string_view tag) const {
   return found;
 }
 
-void World::AddSystem(System* system) { systems_.push_back(system); }
+void World::AddSystem(System* system) {
+  systems_.push_back(system);
+}
 
-void World::RemoveSystem(System* system) { std::erase(systems_, system); }
+// A removed system leaves a hole until the stage that walks the list is over.
+void World::RemoveSystem(System* system) {
+  std::replace(systems_.begin(), systems_.end(), system, static_cast<System*>(nullptr));
+}
+
+// Systems installed during a stage (a service reached for the first time from a hook) join
+// from the next stage on; the list may grow while it is walked.
+template <class Fn>
+void World::ForEachSystem(Fn fn) {
+  const size_t count = systems_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (systems_[i]) fn(*systems_[i]);
+  }
+  std::erase(systems_, nullptr);
+}
 
 // ---- routines ----
 
@@ -404,8 +422,8 @@ World::RoutineEntry* World::StartRoutine(Component& owner, std::string_view name
     log::Warn("routine '{}' not started: '{}' is inactive", name, owner.object().name());
     return nullptr;
   }
-  routines_.push_back(std::make_unique<RoutineEntry>(
-      RoutineEntry{&owner, std::string(name), routine.release()}));
+  routines_.push_back(
+      std::make_unique<RoutineEntry>(RoutineEntry{&owner, std::string(name), routine.release()}));
   RoutineEntry* entry = routines_.back().get();
   Resume(*entry);
   return entry;
@@ -497,8 +515,8 @@ void World::FixedSteps() {
     clock_.fixedTime_ += step;
     clock_.inPhysics_ = true;
     Dispatch(physicsList_, [](Component& c) { c.PhysicsTick(); });
-    for (System* s : systems_) s->PhysicsStep(clock_.fixedDeltaTime_);
-    for (System* s : systems_) s->AfterPhysicsStep();
+    ForEachSystem([&](System& s) { s.PhysicsStep(clock_.fixedDeltaTime_); });
+    ForEachSystem([](System& s) { s.AfterPhysicsStep(); });
     clock_.inPhysics_ = false;
     ++clock_.physicsSteps_;
     ResumeRoutines(true);
@@ -514,17 +532,17 @@ void World::Step(float dt) {
   clock_.deltaTime_ = std::min(dt, clock_.maximumDeltaTime_) * clock_.timeScale_;
   clock_.time_ += clock_.deltaTime_;
 
-  for (System* s : systems_) s->BeginFrame(clock_.deltaTime_);
+  ForEachSystem([&](System& s) { s.BeginFrame(clock_.deltaTime_); });
   RunPendingStarts();
   FixedSteps();
   RunPendingStarts();
   Dispatch(frameList_, [](Component& c) { c.Tick(); });
   ResumeRoutines(false);
-  for (System* s : systems_) s->Animate(clock_.deltaTime_);
+  ForEachSystem([&](System& s) { s.Animate(clock_.deltaTime_); });
   Dispatch(lateList_, [](Component& c) { c.LateTick(); });
-  for (System* s : systems_) s->LateFrame(clock_.deltaTime_);
+  ForEachSystem([&](System& s) { s.LateFrame(clock_.deltaTime_); });
   ProcessDestroyQueue(false);
-  for (System* s : systems_) s->NetworkSend();
+  ForEachSystem([](System& s) { s.NetworkSend(); });
 }
 
 void World::Advance(float seconds, float dt) {

@@ -131,6 +131,8 @@ class World {
   void ResumeRoutines(bool physicsPhase);
   void CompactRoutines();
 
+  template <class Fn>
+  void ForEachSystem(Fn fn);
   void FixedSteps();
   void ProcessDestroyQueue(bool all);
   void DestroyNow(Object& object);
