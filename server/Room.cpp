@@ -219,7 +219,9 @@ bool Room::On(const Member& who, const msg::RequestOwnership& m, Outbox& out) {
 }
 
 bool Room::On(const Member& who, const msg::TransferOwnership& m, Outbox& out) {
-  if (!ViewExists(m.viewId) || Controller(m.viewId) != who.actor) {
+  // An unreliable update may overtake the reliable instantiation of its view: drop it quietly.
+  if (!ViewExists(m.viewId)) return false;
+  if (Controller(m.viewId) != who.actor) {
     Refuse(who, out, fmt::format("view {} is not controlled by this player", m.viewId));
     return false;
   }
@@ -267,7 +269,9 @@ bool Room::On(const Member& who, const msg::Rpc& m, Outbox& out) {
 }
 
 bool Room::On(const Member& who, const msg::Stream& m, Outbox& out) {
-  if (!ViewExists(m.viewId) || Controller(m.viewId) != who.actor) {
+  // An unreliable update may overtake the reliable instantiation of its view: drop it quietly.
+  if (!ViewExists(m.viewId)) return false;
+  if (Controller(m.viewId) != who.actor) {
     Refuse(who, out,
            fmt::format("state stream for view {} from a player who does not control it", m.viewId));
     return false;

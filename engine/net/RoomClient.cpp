@@ -1,9 +1,13 @@
 #include "engine/net/RoomClient.h"
 
 #include <algorithm>
+#include <stdexcept>
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
+#include "engine/net/EnetClientTransport.h"
 #include "engine/net/Limits.h"
+#include "engine/net/NetworkObjects.h"
 
 namespace engine::net {
 
@@ -50,6 +54,20 @@ RoomClient::RoomClient(std::unique_ptr<ClientTransport> transport) : link_(std::
 
 RoomClient::~RoomClient() = default;
 
+RoomClient& RoomClient::Of(Context& context) {
+  if (auto* client = context.Find<RoomClient>()) return *client;
+  return Install(context, std::make_unique<EnetClientTransport>(RegionSettings::Defaults()));
+}
+
+RoomClient& RoomClient::Install(Context& context, std::unique_ptr<ClientTransport> transport) {
+  if (context.Find<RoomClient>()) {
+    throw std::logic_error("client '" + context.name() + "' has a room client already");
+  }
+  RoomClient& client = context.Install<RoomClient>(std::move(transport));
+  context.Install<NetworkObjects>(context, client);
+  return client;
+}
+
 bool RoomClient::Connect(const ConnectSettings& settings) {
   if (state_ != ClientState::Disconnected) {
     log::Warn("room client: Connect while {}", StateName(state_));
@@ -78,9 +96,7 @@ void RoomClient::Quit() {
 }
 
 bool RoomClient::JoinLobby() {
-  if (!Require(ClientState::Connected, "JoinLobby")) return false;
-  Queue(msg::JoinLobby{});
-  return true;
+  return Require(ClientState::Connected, "JoinLobby") && Queue(msg::JoinLobby{});
 }
 
 bool RoomClient::LeaveLobby() {
@@ -93,30 +109,31 @@ bool RoomClient::LeaveLobby() {
 
 bool RoomClient::JoinRandomOrCreate(const PropertyTable& expected, const RoomOptions& options,
                                     const std::string& roomName) {
-  if (!Require(ClientState::Connected, "JoinRandomOrCreate")) return false;
+  if (!Require(ClientState::Connected, "JoinRandomOrCreate") ||
+      !Queue(msg::JoinRandom{expected, true, roomName, options}))
+    return false;
   state_ = ClientState::Joining;
-  Queue(msg::JoinRandom{expected, true, roomName, options});
   return true;
 }
 
 bool RoomClient::JoinRandom(const PropertyTable& expected) {
-  if (!Require(ClientState::Connected, "JoinRandom")) return false;
+  if (!Require(ClientState::Connected, "JoinRandom") ||
+      !Queue(msg::JoinRandom{expected, false, "", {}}))
+    return false;
   state_ = ClientState::Joining;
-  Queue(msg::JoinRandom{expected, false, "", {}});
   return true;
 }
 
 bool RoomClient::CreateRoom(const std::string& name, const RoomOptions& options) {
-  if (!Require(ClientState::Connected, "CreateRoom")) return false;
+  if (!Require(ClientState::Connected, "CreateRoom") || !Queue(msg::CreateRoom{name, options}))
+    return false;
   state_ = ClientState::Joining;
-  Queue(msg::CreateRoom{name, options});
   return true;
 }
 
 bool RoomClient::JoinRoom(const std::string& name) {
-  if (!Require(ClientState::Connected, "JoinRoom")) return false;
+  if (!Require(ClientState::Connected, "JoinRoom") || !Queue(msg::JoinRoom{name})) return false;
   state_ = ClientState::Joining;
-  Queue(msg::JoinRoom{name});
   return true;
 }
 
@@ -137,27 +154,20 @@ const Player* RoomClient::GetPlayer(int32_t actor) const {
 }
 
 bool RoomClient::SetRoomOpen(bool open) {
-  if (!RequireMaster("SetRoomOpen")) return false;
-  Queue(msg::SetRoomFlag{RoomFlag::Open, open});
-  return true;
+  return RequireMaster("SetRoomOpen") && Queue(msg::SetRoomFlag{RoomFlag::Open, open});
 }
 
 bool RoomClient::SetRoomVisible(bool visible) {
-  if (!RequireMaster("SetRoomVisible")) return false;
-  Queue(msg::SetRoomFlag{RoomFlag::Visible, visible});
-  return true;
+  return RequireMaster("SetRoomVisible") && Queue(msg::SetRoomFlag{RoomFlag::Visible, visible});
 }
 
 bool RoomClient::SetRoomProperties(const PropertyTable& changes) {
-  if (!Require(ClientState::InRoom, "SetRoomProperties")) return false;
-  Queue(msg::SetRoomProperties{changes});
-  return true;
+  return Require(ClientState::InRoom, "SetRoomProperties") &&
+         Queue(msg::SetRoomProperties{changes});
 }
 
 bool RoomClient::SetMasterClient(int32_t actor) {
-  if (!RequireMaster("SetMasterClient")) return false;
-  Queue(msg::SetMasterClient{actor});
-  return true;
+  return RequireMaster("SetMasterClient") && Queue(msg::SetMasterClient{actor});
 }
 
 bool RoomClient::SetLocalPlayerProperties(const PropertyTable& changes) {
@@ -165,9 +175,8 @@ bool RoomClient::SetLocalPlayerProperties(const PropertyTable& changes) {
 }
 
 bool RoomClient::SetPlayerProperties(int32_t actor, const PropertyTable& changes) {
-  if (!Require(ClientState::InRoom, "SetPlayerProperties")) return false;
-  Queue(msg::SetPlayerProperties{actor, changes});
-  return true;
+  return Require(ClientState::InRoom, "SetPlayerProperties") &&
+         Queue(msg::SetPlayerProperties{actor, changes});
 }
 
 int32_t RoomClient::Instantiate(const std::string& templateName, Vec3 position, Quat rotation,
@@ -182,10 +191,10 @@ int32_t RoomClient::Instantiate(const std::string& templateName, Vec3 position, 
     log::Error("room client: no free view id left for \"{}\"", templateName);
     return 0;
   }
-  Instantiation inst{viewId,   localActor_, localActor_, templateName, position,
-                     rotation, group,       data,        true};
+  if (!Queue(msg::Instantiate{viewId, templateName, position, rotation, group, data})) return 0;
+  Instantiation inst{viewId,   localActor_, localActor_,     templateName, position,
+                     rotation, group,       std::move(data), true};
   views_[viewId] = ViewRecord{inst, nextViewOrder_++};
-  Queue(msg::Instantiate{viewId, templateName, position, rotation, group, std::move(data)});
   if (instantiateHook_) instantiateHook_(inst);
   return viewId;
 }
@@ -197,7 +206,7 @@ bool RoomClient::Destroy(int32_t viewId) {
     log::Warn("room client: Destroy of view {}, which this client does not own", viewId);
     return false;
   }
-  Queue(msg::Destroy{viewId});
+  if (!Queue(msg::Destroy{viewId})) return false;
   RemoveView(viewId);
   return true;
 }
@@ -217,15 +226,12 @@ int32_t RoomClient::Controller(int32_t viewId) const {
 }
 
 bool RoomClient::RequestOwnership(int32_t viewId) {
-  if (!Require(ClientState::InRoom, "RequestOwnership")) return false;
-  Queue(msg::RequestOwnership{viewId});
-  return true;
+  return Require(ClientState::InRoom, "RequestOwnership") && Queue(msg::RequestOwnership{viewId});
 }
 
 bool RoomClient::TransferOwnership(int32_t viewId, int32_t actor) {
-  if (!Require(ClientState::InRoom, "TransferOwnership")) return false;
-  Queue(msg::TransferOwnership{viewId, actor});
-  return true;
+  return Require(ClientState::InRoom, "TransferOwnership") &&
+         Queue(msg::TransferOwnership{viewId, actor});
 }
 
 void RoomClient::RegisterView(int32_t viewId, ViewHandler* handler) {
@@ -239,9 +245,10 @@ void RoomClient::UnregisterView(int32_t viewId, ViewHandler* handler) {
 
 bool RoomClient::Rpc(int32_t viewId, const std::string& method, RpcTarget target, ValueList args) {
   if (!Require(ClientState::InRoom, "Rpc")) return false;
+  // Queued before it runs here, so calls its handler sends follow it on the wire.
+  if (!Queue(msg::Rpc{viewId, method, target, args})) return false;
   bool runHere = target == RpcTarget::All || target == RpcTarget::AllBuffered;
   if (runHere) Deliver(viewId, method, args, localActor_);
-  Queue(msg::Rpc{viewId, method, target, std::move(args)});
   return true;
 }
 
@@ -254,8 +261,7 @@ void RoomClient::SetSerializationRate(int perSecond) {
 }
 
 bool RoomClient::LoadLevel(int32_t buildIndex) {
-  if (!RequireMaster("LoadLevel")) return false;
-  Queue(msg::LoadLevel{buildIndex});
+  if (!RequireMaster("LoadLevel") || !Queue(msg::LoadLevel{buildIndex})) return false;
   roomLevel_ = buildIndex;
   ApplyLevel(buildIndex);
   return true;
@@ -272,7 +278,12 @@ void RoomClient::RemoveCallbackTarget(RoomCallbacks* target) {
 }
 
 void RoomClient::BeginFrame(float) {
-  link_.Poll([this](const Message& message) { Handle(message); },
+  while (!held_.empty() && !Holding()) {
+    Message message = std::move(held_.front());
+    held_.pop_front();
+    Handle(message);
+  }
+  link_.Poll([this](const Message& message) { Dispatch(message); },
              [this](DisconnectCause cause) { Lost(cause); });
 }
 
@@ -304,8 +315,29 @@ bool RoomClient::RequireMaster(const char* operation) const {
   return false;
 }
 
-void RoomClient::Queue(const Message& message, Channel channel) {
+bool RoomClient::Queue(const Message& message, Channel channel) {
+  // The server's own decoder decides what it would take.
+  DecodeResult check = DecodeDatagram(EncodeMessage(message));
+  if (!check.ok()) {
+    log::Error("room client: {} not sent: {}", MessageName(message), check.error);
+    return false;
+  }
   link_.Queue(message, channel);
+  return true;
+}
+
+bool RoomClient::Holding() {
+  if (hold_ && hold_()) return true;
+  hold_ = nullptr;
+  return false;
+}
+
+void RoomClient::Dispatch(const Message& message) {
+  if (Holding() || !held_.empty()) {
+    held_.push_back(message);
+    return;
+  }
+  Handle(message);
 }
 
 void RoomClient::Handle(const Message& message) {
@@ -524,6 +556,8 @@ void RoomClient::ClearRoom() {
   localActor_ = 0;
   master_ = 0;
   roomLevel_ = -1;
+  hold_ = nullptr;
+  held_.clear();
 }
 
 void RoomClient::RemoveView(int32_t viewId) {

@@ -19,6 +19,11 @@
 // server gave them; MasterClient runs it on the master client only (through the server, also
 // when the sender is the master). Buffered calls reach later joiners, after the
 // instantiations and calls that came before them.
+//
+// A request the server's decoder would reject (a string or list over the limits, a datagram
+// too large) is refused here with an error in the log, so it never costs the other messages
+// that share its datagram.
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +32,10 @@
 #include "engine/core/System.h"
 #include "engine/net/ClientLink.h"
 #include "engine/net/RoomCallbacks.h"
+
+namespace engine {
+class Context;
+}
 
 namespace engine::net {
 
@@ -42,6 +51,15 @@ class RoomClient : public System {
   ~RoomClient() override;
   RoomClient(const RoomClient&) = delete;
   RoomClient& operator=(const RoomClient&) = delete;
+
+  // The client's room client, installed on first use on ENet with the default region settings.
+  // An installed client builds networked objects in the client's world (NetworkObjects.h) and
+  // loads the room's levels through the client's scene manager.
+  static RoomClient& Of(Context& context);
+  // Installs the client's room client on a transport of the caller's choice (its own region
+  // settings, or the in-process network in tests). Throws std::logic_error when the client
+  // has one already.
+  static RoomClient& Install(Context& context, std::unique_ptr<ClientTransport> transport);
 
   // Connection.
   bool Connect(const ConnectSettings& settings);
@@ -90,7 +108,8 @@ class RoomClient : public System {
   bool SetPlayerProperties(int32_t actor, const PropertyTable& changes);
 
   // Networked objects. The instantiate hook builds the object on every client (inside
-  // Instantiate on the caller); the destroy hook removes it.
+  // Instantiate on the caller); the destroy hook removes it. On an installed client these
+  // hooks and the level hook belong to its NetworkObjects.
   void SetInstantiateHook(InstantiateHook hook) { instantiateHook_ = std::move(hook); }
   void SetDestroyHook(DestroyHook hook) { destroyHook_ = std::move(hook); }
   // Returns the new view id, or 0 when not in a room or out of view ids.
@@ -126,6 +145,11 @@ class RoomClient : public System {
   bool AutomaticallySyncScene() const { return autoSyncScene_; }
   void SetLevelHook(LevelHook hook) { levelHook_ = std::move(hook); }
   int32_t LoadedLevel() const { return loadedLevel_; }
+  // While `pending` holds, what arrives is kept in order and dispatched once it no longer does
+  // (checked before each message and at each frame's start): a level that loads at the end of
+  // the frame gets the objects and calls that follow it, not the scene it replaces. Leaving
+  // the room or the connection drops what was kept.
+  void HoldMessagesWhile(std::function<bool()> pending) { hold_ = std::move(pending); }
 
   void AddCallbackTarget(RoomCallbacks* target);
   void RemoveCallbackTarget(RoomCallbacks* target);
@@ -147,7 +171,10 @@ class RoomClient : public System {
 
   bool Require(ClientState needed, const char* operation) const;
   bool RequireMaster(const char* operation) const;
-  void Queue(const Message& message, Channel channel = Channel::Reliable);
+  // False, with an error logged, when the server would reject the message.
+  bool Queue(const Message& message, Channel channel = Channel::Reliable);
+  bool Holding();
+  void Dispatch(const Message& message);
   void Handle(const Message& message);
   void On(const msg::Welcome& m);
   void On(const msg::LobbyJoined& m);
@@ -208,6 +235,8 @@ class RoomClient : public System {
   InstantiateHook instantiateHook_;
   DestroyHook destroyHook_;
   LevelHook levelHook_;
+  std::function<bool()> hold_;
+  std::deque<Message> held_;
   std::vector<RoomCallbacks*> targets_;
 
   int sendRate_ = 20;

@@ -1,0 +1,12 @@
+#include "engine/net/NetTypes.h"
+
+#include "engine/core/Registry.h"
+#include "engine/net/NetworkView.h"
+
+namespace engine::net {
+
+void RegisterNetTypes() {
+  Registry::Global().Register<NetworkView>("NetworkView");
+}
+
+}  // namespace engine::net
