@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/Curve.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
@@ -161,6 +162,15 @@ struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> : PlainCodec<T> {
       known += (known.empty() ? "" : ", ") + std::string(n);
     }
     ctx.Fail("unknown value '" + name + "' (one of: " + known + ")");
+  }
+};
+
+// Layer masks are written as their 32 bits, one unsigned integer.
+template <>
+struct FieldCodec<LayerMask> : PlainCodec<LayerMask> {
+  static std::string Kind() { return "layer mask"; }
+  static void Load(const nlohmann::json& j, LayerMask& out, LoadContext& ctx) {
+    FieldCodec<uint32_t>::Load(j, out.bits, ctx);
   }
 };
 

@@ -1,0 +1,41 @@
+#pragma once
+// The positional one-shot sound player. For now only the type the game manager holds, the jump
+// clips and the one-shot request, which is recorded in the run's journal until the sound
+// player itself plays it.
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Component.h"
+#include "engine/core/Context.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Journal.h"
+#include "engine/core/Math.h"
+
+namespace cumbre {
+
+class SoundManager : public engine::Component {
+ public:
+  using Clips = std::vector<engine::AssetRef<engine::AudioClip>>;
+
+  Clips jumpMale;
+  Clips jumpFemale;
+
+  // Plays one clip of `sonidos` (or `sonido`) at `pos` and forgets it.
+  void PlayClipAtPoint(engine::Vec3 pos, float volumen, float minDistance, float maxDistance,
+                       const Clips& sonidos, const std::string& effectName,
+                       const engine::AssetRef<engine::AudioClip>& sonido, float sound3d) {
+    nlohmann::json clips = nlohmann::json::array();
+    for (const auto& clip : sonidos) clips.push_back(clip.name());
+    context().journal().Record("sound", {{"position", {pos.x, pos.y, pos.z}},
+                                         {"volume", volumen},
+                                         {"minDistance", minDistance},
+                                         {"maxDistance", maxDistance},
+                                         {"clips", clips},
+                                         {"template", effectName},
+                                         {"clip", sonido.name()},
+                                         {"spatialBlend", sound3d}});
+  }
+};
+
+}  // namespace cumbre

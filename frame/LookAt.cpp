@@ -1,0 +1,9 @@
+#include "frame/LookAt.h"
+
+namespace cumbre {
+
+void LookAt::Tick() {
+  if (look && obj && target) obj->LookAt(*target);
+}
+
+}  // namespace cumbre

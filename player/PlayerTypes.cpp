@@ -1,0 +1,17 @@
+#include "player/PlayerTypes.h"
+
+#include "engine/core/Registry.h"
+#include "player/controlador.h"
+#include "player/inputMobile.h"
+#include "player/myJoystick.h"
+
+namespace cumbre {
+
+void RegisterPlayerTypes() {
+  auto& registry = engine::Registry::Global();
+  registry.Register<controlador>("controlador");
+  registry.Register<inputMobile>("inputMobile");
+  registry.Register<myJoystick>("myJoystick");
+}
+
+}  // namespace cumbre
