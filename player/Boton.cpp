@@ -1,6 +1,7 @@
 #include "player/Boton.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Object.h"
 

@@ -25,6 +25,9 @@ Context::~Context() {
   ContextScope scope(*this);
   // Objects first: their destruction hooks may still use services and singletons.
   world_->DestroySceneObjects();
+  // What is left (persistent objects, templates) goes unrecorded: the journal reads the world.
+  journal_.SetSink({});
+  journal_.Bind(nullptr);
   world_.reset();
   while (!services_.empty()) services_.pop_back();
   statics_.clear();

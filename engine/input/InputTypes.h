@@ -35,7 +35,7 @@ struct MouseState {
   std::array<bool, kMouseButtonCount> up{};    // went up this frame
 };
 
-struct Platform {
+struct DeviceFlags {
   bool isPhone = false;  // a phone build: touch-first layouts and behaviour
   bool isTouchScreen = false;
 };
@@ -49,7 +49,7 @@ struct InputFrame {
   std::map<std::string, float, std::less<>> axes;  // axes the source sets itself
   int screenWidth = 1920;
   int screenHeight = 1080;
-  Platform platform;
+  DeviceFlags platform;
 };
 
 // Key names are lower case: "a".."z", "0".."9", "space", "return", "enter" (keypad), "escape",

@@ -137,7 +137,7 @@ void ScriptedInput::SetScreenSize(int width, int height) {
   screenHeight_ = height;
 }
 
-void ScriptedInput::SetPlatform(Platform platform) {
+void ScriptedInput::SetPlatform(DeviceFlags platform) {
   platform_ = platform;
   if (!mousePresentSet_) mouse_.present = !platform.isPhone;
 }

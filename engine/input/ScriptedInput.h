@@ -54,7 +54,7 @@ class ScriptedInput : public InputSource {
   // Sizes below one pixel throw.
   void SetScreenSize(int width, int height);
   // Unless SetMousePresent says otherwise, a phone has no mouse.
-  void SetPlatform(Platform platform);
+  void SetPlatform(DeviceFlags platform);
 
   InputFrame Sample() override;
 
@@ -85,7 +85,7 @@ class ScriptedInput : public InputSource {
   std::map<std::string, float, std::less<>> axes_;
   int screenWidth_ = 1920;
   int screenHeight_ = 1080;
-  Platform platform_;
+  DeviceFlags platform_;
   bool mousePresentSet_ = false;
 };
 

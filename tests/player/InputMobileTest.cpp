@@ -34,7 +34,7 @@ constexpr float kNormal = 0.4f;
 constexpr int kJumpFrames = 12;  // 0.2 s of 1/60 s frames
 
 // Where each button sits, in front of the stick's touch area on the right of the screen.
-struct ButtonSpec {
+struct ButtonLayout {
   int pack;
   const char* key;
   Vec2 at;
@@ -42,7 +42,7 @@ struct ButtonSpec {
   const char* onRelease;  // null: the release does nothing
   bool withArgument;      // press sends true, release false
 };
-const ButtonSpec kButtons[] = {
+const ButtonLayout kButtons[] = {
     {PackBoton::kOnFoot, "jump", {300, -250}, "Saltar", nullptr, false},
     {PackBoton::kOnFoot, "run", {300, -180}, "Correr", "Correr", true},
     {PackBoton::kOnFoot, "pickup", {300, -110}, "PickUpAlpha", "PickUpAlpha", true},
@@ -105,7 +105,7 @@ class InputMobileTest : public TouchFixture {
       if (withPacks)
         buttons->packBot = {Pack("on foot", PackBoton::kOnFoot),
                             Pack("turret", PackBoton::kTurret)};
-      for (const ButtonSpec& spec : kButtons) Wire(spec);
+      for (const ButtonLayout& layout : kButtons) Wire(layout);
       scene->game->inputMobile = buttons;
     }
     character = scene->game->jugador->GetComponent<controlador>();
@@ -125,54 +125,55 @@ class InputMobileTest : public TouchFixture {
 
   PackBoton Pack(const std::string& name, int id) {
     PackBoton pack{name, id, 1, {}};
-    for (const ButtonSpec& spec : kButtons) {
-      if (spec.pack != id) continue;
-      engine::Image* image = Piece(spec.key, canvas, spec.at, {60, 60});
+    for (const ButtonLayout& layout : kButtons) {
+      if (layout.pack != id) continue;
+      engine::Image* image = Piece(layout.key, canvas, layout.at, {60, 60});
       image->raycastTarget = true;
       engine::Object* caption =
-          ctx.world().CreateObject(std::string(spec.key) + " text", &image->object());
+          ctx.world().CreateObject(std::string(layout.key) + " text", &image->object());
       caption->AddComponent<engine::RectTransform>();
       auto* text = caption->AddComponent<engine::Text>();
       text->raycastTarget = false;
-      images[spec.key] = image;
-      captions[spec.key] = text;
-      pack.botones.push_back({spec.key, image, text, kPress, kNormal});
+      images[layout.key] = image;
+      captions[layout.key] = text;
+      pack.botones.push_back({layout.key, image, text, kPress, kNormal});
     }
     return pack;
   }
 
   // The scene's bindings of one button's edges.
-  void Wire(const ButtonSpec& spec) {
-    engine::Image* image = images[spec.key];
-    if (!image) image = images[spec.key] = Piece(spec.key, canvas, spec.at, {60, 60});
+  void Wire(const ButtonLayout& layout) {
+    engine::Image* image = images[layout.key];
+    if (!image) image = images[layout.key] = Piece(layout.key, canvas, layout.at, {60, 60});
     image->raycastTarget = true;
     auto* button = image->object().AddComponent<engine::Button>();
     const auto call = [&](const char* method, engine::Value argument) {
       return engine::PersistentCall{&buttons->object(), "inputMobile", method, false, argument};
     };
-    if (spec.onPress) {
+    if (layout.onPress) {
       button->onPress.persistentCalls.push_back(
-          call(spec.onPress, spec.withArgument ? engine::Value(true) : engine::Value()));
+          call(layout.onPress, layout.withArgument ? engine::Value(true) : engine::Value()));
     }
-    if (spec.onRelease) button->onRelease.persistentCalls.push_back(call(spec.onRelease, false));
-    if (std::string_view(spec.key) == "pickup") {
+    if (layout.onRelease)
+      button->onRelease.persistentCalls.push_back(call(layout.onRelease, false));
+    if (std::string_view(layout.key) == "pickup") {
       button->onPress.persistentCalls.insert(button->onPress.persistentCalls.begin(),
                                              call("PickUp", {}));
     }
-    if (std::string_view(spec.key) == "leave") {
+    if (std::string_view(layout.key) == "leave") {
       button->onClick.persistentCalls.push_back(call("LeaveTurret", {}));
     }
   }
 
-  static const ButtonSpec& Spec(std::string_view key) {
-    for (const ButtonSpec& spec : kButtons) {
-      if (spec.key == key) return spec;
+  static const ButtonLayout& LayoutOf(std::string_view key) {
+    for (const ButtonLayout& layout : kButtons) {
+      if (layout.key == key) return layout;
     }
     throw std::invalid_argument("no button " + std::string(key));
   }
   // A finger goes down on a button and stays there for a frame.
   void Hold(int finger, std::string_view key) {
-    script.TouchBegin(finger, Screen(Spec(key).at));
+    script.TouchBegin(finger, Screen(LayoutOf(key).at));
     Frames(1);
   }
   void Lift(int finger) {
@@ -367,7 +368,9 @@ TEST_F(InputMobileTest, AnObstacleAheadChoosesBetweenJumpAndVault) {
     EXPECT_EQ(character->anim->IsTriggerSet("jump"), c.outcome == kJump);
     const auto sounds = Records("sound");
     ASSERT_EQ(sounds.size(), c.outcome == kNothing ? 0u : 1u);
-    if (c.outcome == kVault) EXPECT_EQ(sounds[0]["template"], "jugador");
+    if (c.outcome == kVault) {
+      EXPECT_EQ(sounds[0]["template"], "jugador");
+    }
     if (c.running) Lift(0);
     if (c.stickForward || c.stickBack) Lift(1);
     Frames(kJumpFrames);
@@ -441,10 +444,10 @@ TEST_F(InputMobileTest, PacksShowAndHideTheirButtonsAndCaptions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.disableOthers << " " << c.pack);
     buttons->SetActivePack(c.disableOthers, c.pack);
-    for (const ButtonSpec& spec : kButtons) {
-      const bool shown = spec.pack == PackBoton::kOnFoot ? c.onFootShown : c.turretShown;
-      EXPECT_EQ(images[spec.key]->object().activeSelf(), shown) << spec.key;
-      EXPECT_EQ(captions[spec.key]->object().activeSelf(), shown) << spec.key;
+    for (const ButtonLayout& layout : kButtons) {
+      const bool shown = layout.pack == PackBoton::kOnFoot ? c.onFootShown : c.turretShown;
+      EXPECT_EQ(images[layout.key]->object().activeSelf(), shown) << layout.key;
+      EXPECT_EQ(captions[layout.key]->object().activeSelf(), shown) << layout.key;
     }
   }
 }

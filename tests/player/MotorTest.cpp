@@ -113,7 +113,7 @@ class MotorTest : public engine::testing::PhysicsTest {
   }
   // A phone build: the desktop run and jump keys are off, the on-screen buttons drive.
   void Phone() {
-    engine::Platform phone;
+    engine::DeviceFlags phone;
     phone.isPhone = true;
     phone.isTouchScreen = true;
     keys->SetPlatform(phone);
