@@ -205,7 +205,7 @@ void CharacterMover::Step(float dt) {
   const Transform& t = transform();
   const Vec3 scale = glm::abs(t.lossyScale());
   const float radius = std::max(c->radius * std::max(scale.x, scale.z), 1e-3f);
-  auto centre = [&] { return t.position() + t.rotation() * (c->center * t.lossyScale()); };
+  auto centre = [&] { return ToVec(ColliderPose(*c).getOrigin()); };
   auto motion = [&] {
     const float height = std::max(c->height * scale.y, 2 * radius);
     QueryFilter filter;
@@ -286,13 +286,13 @@ void CharacterMover::RideGround(Motion& m) {
     return;
   }
   const Transform& ground = g->transform();
-  const Vec3 carry = ground.TransformPoint(groundLocalPoint_) - m.position;
+  Transform& self = transform();
+  const Vec3 carry = ground.TransformPoint(groundLocalPoint_) - self.position();
   const Vec3 turned = ground.rotation() * glm::inverse(groundRotation_) * kForward;
   const float yaw = Atan2Deg(turned.x, turned.z);
   if (glm::length(carry) < kMinMove && std::abs(yaw) < 1e-4f) return;
-  m.position += carry;
-  Transform& self = transform();
   self.SetPositionAndRotation(self.position() + carry, AngleAxis(yaw, kUp) * self.rotation());
+  m.position = ToVec(ColliderPose(*capsule()).getOrigin());
 }
 
 void CharacterMover::UpdateVerticalSpeed(float dt) {
@@ -418,10 +418,8 @@ void CharacterMover::Probe(Motion& m) {
 void CharacterMover::RememberGround() {
   const Collider* g = ground_.get();
   if (!g) return;
-  const CapsuleCollider* c = capsule();
-  const Transform& t = transform();
-  const Vec3 centre = t.position() + t.rotation() * (c->center * t.lossyScale());
-  groundLocalPoint_ = g->transform().InverseTransformPoint(centre);
+  // The object's own point, not the capsule's centre: crouching moves the centre, not the feet.
+  groundLocalPoint_ = g->transform().InverseTransformPoint(transform().position());
   groundRotation_ = g->transform().rotation();
 }
 

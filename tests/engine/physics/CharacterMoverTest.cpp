@@ -148,7 +148,63 @@ TEST_F(CharacterMoverTest, DoesNotFallThroughThinFloorsAtSpeed) {
   }
 }
 
-TEST_F(CharacterMoverTest, CrouchesAndStandsOnlyWithHeadroom) {
+// Crouching and standing up on the ground, on a still floor and on a deck sliding sideways: the
+// feet keep their height and the character stays grounded on every step.
+TEST_F(CharacterMoverTest, CrouchingAndStandingKeepTheFeetOnTheGround) {
+  struct Case {
+    const char* ground;
+    bool moving;
+  };
+  for (const Case c : {Case{"floor", false}, Case{"deck", true}}) {
+    SCOPED_TRACE(c.ground);
+    BoxCollider* deck = Box("deck", {0, 0.25f, 10}, {6, 0.5f, 6});
+    auto* body = Add<Rigidbody>(&deck->object(), [](Rigidbody& r) { r.isKinematic = true; });
+    CharacterMover* hero = Character(c.moving ? Vec3(0, 0.5f, 10) : Vec3(0, 0, 0));
+    Step(30);
+    ASSERT_TRUE(hero->isGrounded());
+    const float feet = Feet(hero).y;
+    int tick = 0;
+    auto expectSteadySteps = [&](int ticks) {
+      for (int i = 0; i < ticks; ++i, ++tick) {
+        if (c.moving) body->MovePosition({0.01f * tick, 0.25f, 10});
+        Step();
+        EXPECT_NEAR(Feet(hero).y, feet, 1e-3f) << "step " << tick;
+        EXPECT_TRUE(hero->isGrounded()) << "step " << tick;
+      }
+    };
+    hero->crouch = true;
+    expectSteadySteps(15);
+    EXPECT_TRUE(hero->isCrouching());
+    EXPECT_FLOAT_EQ(hero->capsule()->height, hero->crouchHeight);
+    hero->crouch = false;
+    expectSteadySteps(15);
+    EXPECT_FALSE(hero->isCrouching());
+    EXPECT_FLOAT_EQ(hero->capsule()->height, 1.8f);
+    if (c.moving) {
+      EXPECT_NEAR(Feet(hero).x, 0.01f * (tick - 1), 1e-3f);
+    }
+    world().DestroyImmediate(&deck->object());
+    world().DestroyImmediate(&hero->object());
+  }
+}
+
+TEST_F(CharacterMoverTest, CrouchesInTheAirAndLandsCrouched) {
+  CharacterMover* hero = Character({0, 3, 0});
+  Step();
+  hero->crouch = true;
+  Step();
+  ASSERT_FALSE(hero->isGrounded());
+  EXPECT_TRUE(hero->isCrouching());
+  EXPECT_FLOAT_EQ(hero->capsule()->height, hero->crouchHeight);
+  // The shorter capsule still rests on its feet.
+  EXPECT_FLOAT_EQ(hero->capsule()->center.y, 0.5f * hero->crouchHeight);
+  Step(80);
+  EXPECT_TRUE(hero->isGrounded());
+  EXPECT_TRUE(hero->isCrouching());
+  EXPECT_NEAR(Feet(hero).y, 0, 0.05f);
+}
+
+TEST_F(CharacterMoverTest, StandingUpUnderALowCeilingIsRefused) {
   Box("roof", {0, 1.75f, 3}, {4, 0.5f, 4});
   CharacterMover* hero = Character({0, 0, 0});
   CapsuleCollider* capsule = hero->capsule();
@@ -156,16 +212,23 @@ TEST_F(CharacterMoverTest, CrouchesAndStandsOnlyWithHeadroom) {
   hero->crouch = true;
   Step();
   EXPECT_TRUE(hero->isCrouching());
-  EXPECT_FLOAT_EQ(capsule->height, 1);
   Walk(hero, {0, 0, 0.05f}, 60);
   EXPECT_GT(Feet(hero).z, 2.5f);
+  const float feet = Feet(hero).y;
   hero->crouch = false;
-  Step();
-  EXPECT_TRUE(hero->isCrouching());
+  for (int i = 0; i < 5; ++i) {
+    Step();
+    EXPECT_TRUE(hero->isCrouching());
+    EXPECT_FLOAT_EQ(capsule->height, 1);
+    EXPECT_NEAR(Feet(hero).y, feet, 1e-3f);
+    EXPECT_TRUE(hero->isGrounded());
+  }
+  // Out from under the roof it stands up by itself.
   Walk(hero, {0, 0, 0.05f}, 60);
   Step();
   EXPECT_FALSE(hero->isCrouching());
   EXPECT_FLOAT_EQ(capsule->height, 1.8f);
+  EXPECT_NEAR(Feet(hero).y, feet, 1e-3f);
 }
 
 TEST_F(CharacterMoverTest, RidesAMovingKinematicPlatformTurnsIncluded) {
