@@ -1,12 +1,19 @@
-// cumbre-server on loopback against a bare ENet fan-out echo of the same packets, in one run:
-// rooms of 8 clients, each sending 20 calls and 10 stream updates a second, the clients spread
-// over several threads. Reports deliveries per second, the trip's median and p99 through each,
-// the latency the room service adds (their difference) and server memory per room.
+// The room service under 100 rooms of 8 clients, each client sending 20 calls and 10 stream
+// updates a second, against a bare ENet fan-out echo of the same packets, in one run:
+//  - memory: cumbre-server itself, its resident memory per room once every client is seated;
+//  - relay: the same service on a thread of this process with a RelayTap, which times each
+//    relayed message from its arrival to its forwarded datagram being handed to ENet; the
+//    clients' own trip (end to end) is reported for information only;
+//  - echo: the throughput the relay is compared with.
+// Client threads sleep between their service rounds instead of spinning, so the client side
+// leaves the cores to the server.
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
 #include <fmt/format.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +24,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <thread>
 
+#include "bench/net/Clocks.h"
+#include "bench/net/TimedServer.h"
+#include "engine/core/Log.h"
 #include "engine/net/EnetClientTransport.h"
 #include "engine/net/EnetLibrary.h"
 #include "engine/net/RoomClient.h"
@@ -30,22 +41,38 @@ namespace {
 using namespace engine;
 using namespace engine::net;
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
 
 constexpr int kPlayersPerRoom = 8;
 constexpr int kRooms = 100;
-constexpr int kSeconds = 5;
+constexpr int kCallsPerSecond = 20;
+constexpr int kStreamsPerSecond = 10;
+constexpr auto kTick = milliseconds(1000 / kCallsPerSecond);
+constexpr auto kSettle = seconds(1);
+constexpr auto kMeasure = seconds(5);
+// A room client's longest sleep between service rounds: what it adds to the trip it measures.
+constexpr auto kServiceRound = milliseconds(1);
+// Client threads run at this niceness.
+constexpr int kClientNice = 5;
+// The tap's storage: a forwarded datagram carries one or a few messages of about 25 bytes.
+constexpr size_t kTapBytes = size_t{48} << 20;
+constexpr size_t kTapDatagrams = size_t{1} << 20;
 
-int64_t NowUs() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
-      .count();
+// Microseconds since the run began: small enough for the int32 values a message carries.
+int32_t StampUs() {
+  static const int64_t epoch = bench::NowNs();
+  return static_cast<int32_t>((bench::NowNs() - epoch) / 1000);
 }
 
 struct Latencies {
-  std::vector<int64_t> us;
+  std::vector<int64_t> values;
   double Percentile(double p) {
-    if (us.empty()) return 0;
-    std::sort(us.begin(), us.end());
-    return static_cast<double>(us[static_cast<size_t>(p * (us.size() - 1))]) / 1000.0;
+    if (values.empty()) return 0;
+    auto at =
+        values.begin() + static_cast<std::ptrdiff_t>(p * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), at, values.end());
+    return static_cast<double>(*at);
   }
 };
 
@@ -58,7 +85,10 @@ class ServerProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     const char* argv[] = {CUMBRE_SERVER_BINARY, "--port", "0", "--log-level", "error", nullptr};
-    posix_spawn(&pid_, CUMBRE_SERVER_BINARY, &actions, nullptr, const_cast<char**>(argv), environ);
+    if (posix_spawn(&pid_, CUMBRE_SERVER_BINARY, &actions, nullptr, const_cast<char**>(argv),
+                    environ) != 0) {
+      pid_ = -1;
+    }
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     file_ = fdopen(out[0], "r");
@@ -69,9 +99,12 @@ class ServerProcess {
     }
     port_ = static_cast<uint16_t>(port);
   }
+  // Only a child that was started is stopped: kill(-1) would reach every process of the user.
   ~ServerProcess() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
     if (file_) fclose(file_);
   }
   double RssKb() const {
@@ -89,38 +122,43 @@ class ServerProcess {
   uint16_t port_ = 0;
 };
 
-// Every view's calls and stream values on one client feed the shared latency record.
+// Calls and stream updates carry [stamp, seat]: the stamp times the trip, and with the seat it
+// names the message for the tap.
+ValueList Stamped(int32_t seat) {
+  return {Value(StampUs()), Value(seat)};
+}
+
+// Every view's calls and stream values on one client feed its thread's latency record.
 class Probe : public ViewHandler {
  public:
-  explicit Probe(Latencies& l, uint64_t& count) : latencies_(l), count_(count) {}
+  Probe(Latencies& l, uint64_t& count, int32_t seat) : latencies_(l), count_(count), seat_(seat) {}
   void OnRemoteCall(const std::string&, const ValueList& args, const Sender&) override {
     Record(args.empty() ? Value() : args[0]);
   }
   void OnSerialize(StateStream& stream, const Sender*) override {
-    if (stream.IsWriting()) {
-      const Value stamp(static_cast<int32_t>(NowUs() - epoch));
-      stream.SendNext(stamp);
+    if (!stream.IsWriting()) {
+      Record(stream.ReceiveNext());
       return;
     }
-    Record(stream.ReceiveNext());
+    for (Value& v : Stamped(seat_)) stream.SendNext(std::move(v));
   }
-  static inline int64_t epoch = 0;
 
  private:
   void Record(const Value& sent) {
     ++count_;
-    latencies_.us.push_back(NowUs() - epoch - sent.AsInt());
+    latencies_.values.push_back(StampUs() - sent.AsInt());
   }
   Latencies& latencies_;
   uint64_t& count_;
+  int32_t seat_;
 };
 
 struct Result {
-  double perSecond = 0, median = 0, p99 = 0, rssPerRoomKb = 0;
+  double perSecond = 0, median = 0, p99 = 0, clientCores = 0;
+  size_t ready = 0;  // clients in their rooms (connected, for the echo) when measuring began
 };
 
-// Rooms are dealt whole to the client threads (one per spare core), so no client waits for
-// hundreds of others to be serviced before its turn and what is measured is the trip.
+// Rooms are dealt whole to the client threads (one per spare core, at most 8).
 int ClientThreads() {
   int cores = static_cast<int>(std::thread::hardware_concurrency());
   return std::clamp(cores - 2, 1, 8);
@@ -132,19 +170,21 @@ std::pair<int, int> RoomsOf(int index, int threads) {
   return {first, kRooms * (index + 1) / threads - first};
 }
 
-// The next point of the 50 ms grid that the clients' send ticks sit on.
+// The next point of the tick grid that the room clients' send ticks sit on too.
 Clock::time_point NextTick(Clock::time_point now) {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-  return Clock::time_point(std::chrono::milliseconds((ms / 50 + 1) * 50));
+  auto ms = std::chrono::duration_cast<milliseconds>(now.time_since_epoch()).count();
+  return Clock::time_point(milliseconds((ms / kTick.count() + 1) * kTick.count()));
 }
 
 // What one thread measured.
 struct Shard {
   Latencies latencies;
   uint64_t delivered = 0;
+  double cpuSeconds = 0;
+  size_t ready = 0;
 };
 
-// The phases every thread goes through together: set up, settle, measure. The barrier's
+// The phases every thread goes through together: seated, measuring, done. The barrier's
 // completion stamps when the phase after it started.
 class Phases {
  public:
@@ -167,105 +207,244 @@ class Phases {
 Result Merge(std::vector<Shard>& shards, double seconds) {
   Latencies all;
   uint64_t delivered = 0;
-  for (Shard& s : shards) {
-    all.us.insert(all.us.end(), s.latencies.us.begin(), s.latencies.us.end());
-    delivered += s.delivered;
-  }
+  double cpu = 0;
   Result result;
+  for (Shard& s : shards) {
+    all.values.insert(all.values.end(), s.latencies.values.begin(), s.latencies.values.end());
+    delivered += s.delivered;
+    cpu += s.cpuSeconds;
+    result.ready += s.ready;
+  }
   result.perSecond = static_cast<double>(delivered) / seconds;
-  result.median = all.Percentile(0.5);
-  result.p99 = all.Percentile(0.99);
+  result.median = all.Percentile(0.5) / 1000.0;
+  result.p99 = all.Percentile(0.99) / 1000.0;
+  result.clientCores = cpu / seconds;
   return result;
 }
 
-void RelayShard(int index, int threads, const RegionSettings& regions, Phases& phases,
-                Shard& shard) {
-  struct Seat {
-    std::unique_ptr<RoomClient> room;
-    std::unique_ptr<Probe> probe;
-    int32_t view = 0;
-  };
-  auto [firstRoom, rooms] = RoomsOf(index, threads);
-  std::vector<Seat> seats(static_cast<size_t>(rooms * kPlayersPerRoom));
-  auto pump = [&](auto done) {
-    for (auto deadline = Clock::now() + std::chrono::seconds(20);
-         !done() && Clock::now() < deadline;) {
-      for (Seat& s : seats) s.room->Service();
-    }
-  };
-  auto all = [&](auto test) { return std::all_of(seats.begin(), seats.end(), test); };
-  for (size_t i = 0; i < seats.size(); ++i) {
-    Seat& s = seats[i];
-    s.room = std::make_unique<RoomClient>(std::make_unique<EnetClientTransport>(regions));
-    s.probe = std::make_unique<Probe>(shard.latencies, shard.delivered);
-    RoomClient* room = s.room.get();
-    Probe* probe = s.probe.get();
-    room->SetInstantiateHook(
-        [room, probe](const Instantiation& inst) { room->RegisterView(inst.viewId, probe); });
-    room->Connect({"us", "1", fmt::format("p{}-{}", index, i)});
-  }
-  pump([&] { return all([](Seat& s) { return s.room->IsConnected(); }); });
-  for (size_t i = 0; i < seats.size(); ++i) {
-    RoomOptions options;
-    options.maxPlayers = kPlayersPerRoom;
-    options.properties = {{"G", 0}, {"R", 1}};
-    int room = firstRoom + static_cast<int>(i) / kPlayersPerRoom;
-    seats[i].room->JoinRandomOrCreate({}, options, "room" + std::to_string(room));
-  }
-  pump([&] { return all([](Seat& s) { return s.room->InRoom(); }); });
-  for (Seat& s : seats) s.view = s.room->Instantiate("Player", {}, kIdentity);
+// How long the clients settle and then measure.
+struct Durations {
+  Clock::duration settle{}, measure{};
+};
 
-  auto settleEnd = phases.Next() + std::chrono::seconds(1);
-  while (Clock::now() < settleEnd) {
-    for (Seat& s : seats) s.room->Service();
-  }
-  shard.latencies.us.clear();
-  shard.delivered = 0;
-  auto measureEnd = phases.Next() + std::chrono::seconds(kSeconds);
-  // Calls go in at the clients' own send ticks, so what is measured is the trip, not the wait
-  // for the next tick.
-  for (auto tick = NextTick(Clock::now()); Clock::now() < measureEnd;) {
-    if (Clock::now() >= tick) {
-      for (Seat& s : seats) {
-        ValueList args(1, Value(static_cast<int32_t>(NowUs() - Probe::epoch)));
-        s.room->Rpc(s.view, "Step", RpcTarget::Others, std::move(args));
-      }
-      tick += std::chrono::milliseconds(50);
-    }
-    for (Seat& s : seats) s.room->Service();
-  }
-  phases.Next();
-  for (Seat& s : seats) s.room->Disconnect();
-}
+// What the main thread does at each phase change of the client threads.
+struct PhaseHooks {
+  std::function<void()> seated = [] {};
+  std::function<void(bool)> measuring = [](bool) {};
+};
 
-Result RunRelay() {
-  ServerProcess server;
-  RegionSettings regions;
-  regions.Set("us", {"127.0.0.1", server.port()});
-  Probe::epoch = NowUs();
-  double rssBefore = server.RssKb();
+// Runs `shard(index, threads, phases, shard)` on every client thread, the main thread joining
+// the phases for `hooks`; the result is over the measured phase.
+template <class ShardFn>
+Result RunShards(ShardFn shard, const PhaseHooks& hooks) {
   int threads = ClientThreads();
-  // The main thread joins the phases to read the server's memory once everyone is seated.
   Phases phases(threads + 1);
   std::vector<Shard> shards(static_cast<size_t>(threads));
   std::vector<std::thread> workers;
   for (int i = 0; i < threads; ++i) {
-    workers.emplace_back(RelayShard, i, threads, std::cref(regions), std::ref(phases),
-                         std::ref(shards[static_cast<size_t>(i)]));
+    workers.emplace_back([&, i] {
+      // Below the server in the scheduler's eyes: a client waking every round must not take
+      // the server's core.
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kClientNice);
+      shard(i, threads, phases, shards[static_cast<size_t>(i)]);
+    });
   }
   phases.Next();
-  Result rss;
-  rss.rssPerRoomKb = (server.RssKb() - rssBefore) / kRooms;
+  hooks.seated();
   auto start = phases.Next();
+  hooks.measuring(true);
   auto end = phases.Next();
+  hooks.measuring(false);
   for (std::thread& t : workers) t.join();
-  Result result = Merge(shards, std::chrono::duration<double>(end - start).count());
-  result.rssPerRoomKb = rss.rssPerRoomKb;
-  return result;
+  return Merge(shards, std::chrono::duration<double>(end - start).count());
 }
 
-// A thread's echo clients: one host each, connected with its room as the connect data.
-void EchoShard(int index, int threads, uint16_t port, size_t payload, Phases& phases, int64_t epoch,
+// One thread's room clients: seated in their rooms, then sending on the tick grid.
+class RoomSeats {
+ public:
+  RoomSeats(int index, int threads, const RegionSettings& regions, Shard& shard) {
+    auto [firstRoom, rooms] = RoomsOf(index, threads);
+    seats_.resize(static_cast<size_t>(rooms * kPlayersPerRoom));
+    for (size_t i = 0; i < seats_.size(); ++i) {
+      Seat& s = seats_[i];
+      s.number = firstRoom * kPlayersPerRoom + static_cast<int32_t>(i);
+      s.room = std::make_unique<RoomClient>(std::make_unique<EnetClientTransport>(regions));
+      s.probe = std::make_unique<Probe>(shard.latencies, shard.delivered, s.number);
+      RoomClient* room = s.room.get();
+      Probe* probe = s.probe.get();
+      room->SetInstantiateHook(
+          [room, probe](const Instantiation& inst) { room->RegisterView(inst.viewId, probe); });
+    }
+  }
+
+  // The first seat of each room creates it by name and the others join it then, so every
+  // room is whole. False when a client did not make it into its room in time.
+  bool TakeSeats() {
+    for (Seat& s : seats_) s.room->Connect({"us", "1", fmt::format("p{}", s.number)});
+    if (!ServiceUntil([](const Seat& s) { return s.room->IsConnected(); })) return false;
+    RoomOptions options;
+    options.maxPlayers = kPlayersPerRoom;
+    options.properties = {{"G", 0}, {"R", 1}};
+    for (Seat& s : seats_) {
+      if (s.First()) s.room->CreateRoom(s.RoomName(), options);
+    }
+    if (!ServiceUntil([](const Seat& s) { return !s.First() || s.room->InRoom(); })) return false;
+    for (Seat& s : seats_) {
+      if (!s.First()) s.room->JoinRoom(s.RoomName());
+    }
+    if (!ServiceUntil([](const Seat& s) { return s.room->InRoom(); })) return false;
+    for (Seat& s : seats_) s.view = s.room->Instantiate("Player", {}, kIdentity);
+    return true;
+  }
+
+  // How many clients are in their rooms.
+  size_t Seated() const {
+    return std::count_if(seats_.begin(), seats_.end(),
+                         [](const Seat& s) { return s.room->InRoom(); });
+  }
+  size_t size() const { return seats_.size(); }
+
+  // Services the clients until `end`, sending a call from each at every tick when `calling`.
+  void Run(Clock::time_point end, bool calling) {
+    for (auto tick = NextTick(Clock::now()); Clock::now() < end;) {
+      if (Clock::now() >= tick) {
+        if (calling) Call();
+        tick += kTick;
+      }
+      ServiceAll();
+      std::this_thread::sleep_until(std::min({tick, Clock::now() + kServiceRound, end}));
+    }
+  }
+
+  void Leave() {
+    for (Seat& s : seats_) s.room->Disconnect();
+  }
+
+ private:
+  struct Seat {
+    int32_t number = 0;
+    std::unique_ptr<RoomClient> room;
+    std::unique_ptr<Probe> probe;
+    int32_t view = 0;
+    bool First() const { return number % kPlayersPerRoom == 0; }
+    std::string RoomName() const { return "room" + std::to_string(number / kPlayersPerRoom); }
+  };
+
+  void Call() {
+    for (Seat& s : seats_) s.room->Rpc(s.view, "Step", RpcTarget::Others, Stamped(s.number));
+  }
+
+  void ServiceAll() {
+    for (Seat& s : seats_) s.room->Service();
+  }
+
+  template <class Test>
+  bool ServiceUntil(Test test) {
+    for (auto deadline = Clock::now() + seconds(20); Clock::now() < deadline;) {
+      ServiceAll();
+      if (std::all_of(seats_.begin(), seats_.end(), test)) return true;
+      std::this_thread::sleep_for(kServiceRound);
+    }
+    return false;
+  }
+
+  std::vector<Seat> seats_;
+};
+
+// The room clients of all threads against the server at `port`.
+Result DriveRooms(uint16_t port, Durations durations, const PhaseHooks& hooks) {
+  RegionSettings regions;
+  regions.Set("us", {"127.0.0.1", port});
+  auto shard = [&regions, durations](int index, int threads, Phases& phases, Shard& out) {
+    RoomSeats seats(index, threads, regions, out);
+    if (!seats.TakeSeats()) {
+      log::Error("relay bench: client thread {}: {} of {} clients seated", index, seats.Seated(),
+                 seats.size());
+    }
+    out.ready = seats.Seated();
+    seats.Run(phases.Next() + durations.settle, false);
+    out.latencies.values.clear();
+    out.delivered = 0;
+    bench::ThreadUsage atStart = bench::UsageOfThisThread();
+    seats.Run(phases.Next() + durations.measure, true);
+    out.cpuSeconds = (bench::UsageOfThisThread() - atStart).cpuSeconds;
+    phases.Next();
+    seats.Leave();
+  };
+  return RunShards(shard, hooks);
+}
+
+// cumbre-server's resident memory per room, once every client is seated.
+double ServerKbPerRoom() {
+  ServerProcess server;
+  if (server.port() == 0) {
+    log::Error("relay bench: cumbre-server did not start");
+    return 0;
+  }
+  double before = server.RssKb();
+  double perRoom = 0;
+  PhaseHooks hooks;
+  hooks.seated = [&] { perRoom = (server.RssKb() - before) / kRooms; };
+  Result seated = DriveRooms(server.port(), {}, hooks);
+  if (seated.ready < kRooms * kPlayersPerRoom) {
+    log::Error("relay bench: memory taken with {} clients seated", seated.ready);
+  }
+  return perRoom;
+}
+
+struct Relay {
+  Result trip;
+  bench::RelayedTimes added;
+  double serverCores = 0;
+  long serverPreempted = 0;
+};
+
+Relay RunRelay() {
+  bench::TimedServer server(kTapBytes, kTapDatagrams);
+  std::string error;
+  if (!server.Start(error)) {
+    log::Error("relay bench: {}", error);
+    return {};
+  }
+  PhaseHooks hooks;
+  hooks.measuring = [&](bool on) { server.SetRecording(on); };
+  Relay relay;
+  relay.trip = DriveRooms(server.port(), {kSettle, kMeasure}, hooks);
+  relay.added = server.Finish();
+  relay.serverCores =
+      server.RecordedUsage().cpuSeconds / std::chrono::duration<double>(kMeasure).count();
+  relay.serverPreempted = server.RecordedUsage().preempted;
+  return relay;
+}
+
+// Services one host, which also sends what it queued; `onReceive` sees every packet.
+template <class OnReceive>
+void Drain(ENetHost* host, OnReceive& onReceive) {
+  ENetEvent event;
+  while (enet_host_service(host, &event, 0) > 0) {
+    if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
+    onReceive(event.packet);
+    enet_packet_destroy(event.packet);
+  }
+}
+
+// Waits on all the hosts at once until one has input or `until` comes, then drains those that
+// have. ENet's own socket sets cannot hold descriptors past FD_SETSIZE, so this is poll(2).
+template <class OnReceive>
+void DrainReady(const std::vector<ENetHost*>& hosts, std::vector<pollfd>& fds,
+                Clock::time_point until, OnReceive& onReceive) {
+  auto wait = std::max(until - Clock::now(), Clock::duration::zero());
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+  timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  if (ppoll(fds.data(), fds.size(), &timeout, nullptr) <= 0) return;
+  for (size_t i = 0; i < fds.size(); ++i) {
+    if (fds[i].revents & POLLIN) Drain(hosts[i], onReceive);
+  }
+}
+
+// A thread's echo clients: one host each, connected with its room as the connect data. Every
+// host is serviced at each tick, so ENet's resends and acknowledgements never wait for input.
+void EchoShard(int index, int threads, uint16_t port, size_t payload, Phases& phases,
                Shard& shard) {
   auto [firstRoom, rooms] = RoomsOf(index, threads);
   ENetAddress target{};
@@ -273,48 +452,50 @@ void EchoShard(int index, int threads, uint16_t port, size_t payload, Phases& ph
   target.port = port;
   std::vector<ENetHost*> hosts;
   std::vector<ENetPeer*> peers;
+  std::vector<pollfd> fds;
   for (int i = 0; i < rooms * kPlayersPerRoom; ++i) {
     hosts.push_back(enet_host_create(nullptr, 1, 2, 0, 0));
     auto room = static_cast<enet_uint32>(firstRoom + i / kPlayersPerRoom);
     peers.push_back(enet_host_connect(hosts.back(), &target, 2, room));
+    fds.push_back({hosts.back()->socket, POLLIN, 0});
   }
-  auto poll = [&] {
-    ENetEvent event;
-    for (ENetHost* host : hosts) {
-      while (enet_host_service(host, &event, 0) > 0) {
-        if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
-        int32_t sent;
-        std::memcpy(&sent, event.packet->data, 4);
-        shard.latencies.us.push_back(NowUs() - epoch - sent);
-        ++shard.delivered;
-        enet_packet_destroy(event.packet);
+  auto record = [&](const ENetPacket* packet) {
+    int32_t sent;
+    std::memcpy(&sent, packet->data, 4);
+    shard.latencies.values.push_back(StampUs() - sent);
+    ++shard.delivered;
+  };
+  std::vector<uint8_t> packet(std::max<size_t>(payload, 4));
+  auto run = [&](Clock::time_point end, bool sending) {
+    int tick = 0;
+    for (auto next = NextTick(Clock::now()); Clock::now() < end;) {
+      if (Clock::now() >= next) {
+        for (size_t i = 0; sending && i < peers.size(); ++i) {
+          int32_t now = StampUs();
+          std::memcpy(packet.data(), &now, 4);
+          enet_peer_send(
+              peers[i], 0,
+              enet_packet_create(packet.data(), packet.size(), ENET_PACKET_FLAG_RELIABLE));
+          if (tick % (kCallsPerSecond / kStreamsPerSecond) == 0) {
+            enet_peer_send(peers[i], 1, enet_packet_create(packet.data(), packet.size(), 0));
+          }
+        }
+        for (ENetHost* host : hosts) Drain(host, record);
+        ++tick;
+        next += kTick;
       }
+      DrainReady(hosts, fds, std::min(next, end), record);
     }
   };
-  auto settleEnd = phases.Next() + std::chrono::seconds(2);
-  while (Clock::now() < settleEnd) poll();
-  shard.latencies.us.clear();
+  run(phases.Next() + kSettle, false);
+  shard.ready = std::count_if(peers.begin(), peers.end(), [](const ENetPeer* peer) {
+    return peer->state == ENET_PEER_STATE_CONNECTED;
+  });
+  shard.latencies.values.clear();
   shard.delivered = 0;
-  std::vector<uint8_t> packet(std::max<size_t>(payload, 4));
-  auto measureEnd = phases.Next() + std::chrono::seconds(kSeconds);
-  int tick = 0;
-  for (auto next = NextTick(Clock::now()); Clock::now() < measureEnd;) {
-    if (Clock::now() >= next) {
-      for (size_t i = 0; i < peers.size(); ++i) {
-        int32_t now = static_cast<int32_t>(NowUs() - epoch);
-        std::memcpy(packet.data(), &now, 4);
-        enet_peer_send(peers[i], 0,
-                       enet_packet_create(packet.data(), packet.size(), ENET_PACKET_FLAG_RELIABLE));
-        if (tick % 2 == 0) {
-          enet_peer_send(peers[i], 1, enet_packet_create(packet.data(), packet.size(), 0));
-        }
-        enet_host_flush(hosts[i]);
-      }
-      ++tick;
-      next += std::chrono::milliseconds(50);
-    }
-    poll();
-  }
+  bench::ThreadUsage atStart = bench::UsageOfThisThread();
+  run(phases.Next() + kMeasure, true);
+  shard.cpuSeconds = (bench::UsageOfThisThread() - atStart).cpuSeconds;
   phases.Next();
   for (ENetHost* host : hosts) enet_host_destroy(host);
 }
@@ -325,6 +506,10 @@ Result RunEcho(size_t payload) {
   enet_address_set_host(&address, "127.0.0.1");
   address.port = 0;
   ENetHost* echo = enet_host_create(&address, kRooms * kPlayersPerRoom + 16, 2, 0, 0);
+  if (!echo) {
+    log::Error("relay bench: the echo host could not be created");
+    return {};
+  }
   uint16_t port = echo->address.port;
   std::atomic<bool> stop{false};
   std::thread server([&] {
@@ -351,46 +536,110 @@ Result RunEcho(size_t payload) {
       enet_host_flush(echo);
     }
   });
-  int64_t epoch = NowUs();
-  int threads = ClientThreads();
-  Phases phases(threads + 1);
-  std::vector<Shard> shards(static_cast<size_t>(threads));
-  std::vector<std::thread> workers;
-  for (int i = 0; i < threads; ++i) {
-    workers.emplace_back(EchoShard, i, threads, port, payload, std::ref(phases), epoch,
-                         std::ref(shards[static_cast<size_t>(i)]));
-  }
-  phases.Next();
-  auto start = phases.Next();
-  auto end = phases.Next();
-  for (std::thread& t : workers) t.join();
+  auto shard = [port, payload](int index, int threads, Phases& phases, Shard& out) {
+    EchoShard(index, threads, port, payload, phases, out);
+  };
+  Result result = RunShards(shard, {});
   stop.store(true);
   server.join();
   enet_host_destroy(echo);
-  return Merge(shards, std::chrono::duration<double>(end - start).count());
+  return result;
+}
+
+struct Summary {
+  double kbPerRoom = 0;
+  Relay relay;
+  Result echo;
+  double addedMedian = 0, addedP99 = 0, flushedMedian = 0, flushedP99 = 0;
+  double calmMedian = 0, calmP99 = 0;
+  uint64_t timed = 0;
+  bool ran = false;
+};
+Summary summary;
+
+// Milliseconds of the median and p99 of nanosecond times.
+std::pair<double, double> MedianAndP99Ms(std::vector<int64_t> ns) {
+  Latencies l{std::move(ns)};
+  double median = l.Percentile(0.5) / 1e6;
+  return {median, l.Percentile(0.99) / 1e6};
 }
 
 void BM_RelayAgainstBareEcho(benchmark::State& state) {
   for (auto _ : state) {
-    Result relay = RunRelay();
-    size_t payload =
-        EncodeMessage(msg::Rpc{1001, "Step", RpcTarget::Others, ValueList(1, Value(1))}).size();
-    Result echo = RunEcho(payload);
-    state.counters["relay_per_s"] = relay.perSecond;
-    state.counters["echo_per_s"] = echo.perSecond;
-    state.counters["throughput_ratio"] = echo.perSecond > 0 ? relay.perSecond / echo.perSecond : 0;
-    state.counters["relay_median_ms"] = relay.median;
-    state.counters["relay_p99_ms"] = relay.p99;
-    state.counters["echo_median_ms"] = echo.median;
-    state.counters["echo_p99_ms"] = echo.p99;
-    state.counters["added_median_ms"] = relay.median - echo.median;
-    state.counters["added_p99_ms"] = relay.p99 - echo.p99;
-    state.counters["server_kb_per_room"] = relay.rssPerRoomKb;
-    state.counters["client_threads"] = ClientThreads();
+    summary.kbPerRoom = ServerKbPerRoom();
+    summary.relay = RunRelay();
+    size_t payload = EncodeMessage(msg::Rpc{1001, "Step", RpcTarget::Others, Stamped(799)}).size();
+    summary.echo = RunEcho(payload);
+    summary.ran = true;
   }
+  const bench::RelayedTimes& added = summary.relay.added;
+  summary.timed = added.handedNs.size();
+  std::tie(summary.addedMedian, summary.addedP99) = MedianAndP99Ms(added.handedNs);
+  std::tie(summary.flushedMedian, summary.flushedP99) = MedianAndP99Ms(added.flushedNs);
+  std::tie(summary.calmMedian, summary.calmP99) = MedianAndP99Ms(added.calmHandedNs);
+  const Result& relay = summary.relay.trip;
+  state.counters["relay_per_s"] = relay.perSecond;
+  state.counters["echo_per_s"] = summary.echo.perSecond;
+  state.counters["throughput_ratio"] =
+      summary.echo.perSecond > 0 ? relay.perSecond / summary.echo.perSecond : 0;
+  state.counters["server_added_median_ms"] = summary.addedMedian;
+  state.counters["server_added_p99_ms"] = summary.addedP99;
+  state.counters["relay_trip_p99_ms"] = relay.p99;
+  state.counters["server_kb_per_room"] = summary.kbPerRoom;
 }
 BENCHMARK(BM_RelayAgainstBareEcho)->Iterations(1)->Unit(benchmark::kSecond);
 
+const char* Verdict(bool met) {
+  return met ? "met" : "NOT met";
+}
+
+void PrintSummary() {
+  if (!summary.ran) return;
+  const Result& relay = summary.relay.trip;
+  const Result& echo = summary.echo;
+  const bench::RelayedTimes& added = summary.relay.added;
+  double ratio = echo.perSecond > 0 ? relay.perSecond / echo.perSecond : 0;
+  double offered = kRooms * kPlayersPerRoom * (kPlayersPerRoom - 1) *
+                   double{kCallsPerSecond + kStreamsPerSecond};
+  fmt::print(
+      "\n{} rooms x {} clients, {} calls + {} stream updates a second each; {:.0f} "
+      "deliveries/s offered\n",
+      kRooms, kPlayersPerRoom, kCallsPerSecond, kStreamsPerSecond, offered);
+  fmt::print("{:<40}{:>16}{:>16}   {}\n", "", "relay", "bare echo", "target");
+  fmt::print("{:<40}{:>16.0f}{:>16.0f}   ratio {:.3f} >= 0.70: {}\n", "deliveries/s",
+             relay.perSecond, echo.perSecond, ratio, Verdict(ratio >= 0.7));
+  fmt::print("{:<40}{:>16}{:>16}   p99 < 2 ms: {}\n", "server added, median / p99 (ms)",
+             fmt::format("{:.3f} / {:.3f}", summary.addedMedian, summary.addedP99), "",
+             Verdict(summary.timed > 0 && summary.addedP99 < 2.0));
+  fmt::print("{:<40}{:>16}{:>16}   {} of {} passes preempted\n",
+             "  ... in passes never preempted (ms)",
+             fmt::format("{:.3f} / {:.3f}", summary.calmMedian, summary.calmP99), "",
+             added.preemptedPasses, added.passes);
+  fmt::print("{:<40}{:>16}{:>16}   (information)\n", "  ... until its pass's flush ends (ms)",
+             fmt::format("{:.3f} / {:.3f}", summary.flushedMedian, summary.flushedP99), "");
+  fmt::print("{:<40}{:>16}{:>16}   (information)\n", "end to end, median / p99 (ms)",
+             fmt::format("{:.2f} / {:.2f}", relay.median, relay.p99),
+             fmt::format("{:.2f} / {:.2f}", echo.median, echo.p99));
+  fmt::print("{:<40}{:>16.1f}{:>16}   < 64 KB: {}\n", "server memory per room (KB)",
+             summary.kbPerRoom, "", Verdict(summary.kbPerRoom < 64));
+  fmt::print("{:<40}{:>16}{:>16}\n", "clients seated / connected", relay.ready, echo.ready);
+  fmt::print("{:<40}{:>16.2f}{:>16.2f}\n", "client threads' CPU (cores)", relay.clientCores,
+             echo.clientCores);
+  fmt::print("{:<40}{:>16.2f}   preempted {} times\n", "server thread's CPU (cores)",
+             summary.relay.serverCores, summary.relay.serverPreempted);
+  fmt::print("{:<40}{:>16}   {} arrived, {} forwarded unmatched{}\n", "relayed messages timed",
+             summary.timed, added.arrived, added.unmatched,
+             added.overflowed ? ", tap storage ran out" : "");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  log::SetLevel(log::Level::Error);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintSummary();
+  return 0;
+}
