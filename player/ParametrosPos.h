@@ -42,8 +42,7 @@ struct ParametrosPos {
 
   ParametrosPos() = default;
   ParametrosPos(cumbre::typeMove move, engine::Vec3 target, float speedPos, float speedAngle,
-                bool useRot, bool lockJoystick, bool useAxisY, engine::Vec2 angle,
-                bool callByClone)
+                bool useRot, bool lockJoystick, bool useAxisY, engine::Vec2 angle, bool callByClone)
       : typeMove(move),
         target(target),
         speedPos(speedPos),

@@ -3,7 +3,9 @@
 #include "engine/core/Registry.h"
 #include "player/controlador.h"
 #include "player/inputMobile.h"
+#include "player/motor.h"
 #include "player/myJoystick.h"
+#include "player/Posicionar.h"
 
 namespace cumbre {
 
@@ -11,7 +13,9 @@ void RegisterPlayerTypes() {
   auto& registry = engine::Registry::Global();
   registry.Register<controlador>("controlador");
   registry.Register<inputMobile>("inputMobile");
+  registry.Register<motor>("motor");
   registry.Register<myJoystick>("myJoystick");
+  registry.Register<Posicionar>("Posicionar");
 }
 
 }  // namespace cumbre

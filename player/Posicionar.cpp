@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Object.h"
+#include "engine/physics/CharacterMover.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "frame/ManageGame.h"
@@ -31,18 +32,8 @@ float HorizontalDistance(engine::Vec3 a, engine::Vec3 b) {
   return glm::length(engine::Vec2(a.x - b.x, a.z - b.z));
 }
 
-// The walk-keeping and turn-restoring flags belong to the full player controller; a controller
-// type without them has nothing to set.
-template <class C>
-void SetForzarCaminar(C& control, bool value) {
-  if constexpr (requires { control.forzarCaminar = value; }) control.forzarCaminar = value;
-}
-template <class C>
-void SetRestaurarRotacion(C& control, bool value) {
-  if constexpr (requires { control.restaurarRotacion = value; }) control.restaurarRotacion = value;
-}
-// Shows the glide on the other clients through the character's replication component, once it
-// can do so.
+// Shows the glide on the other clients through the character's replication component, once that
+// component offers the glide; until then there is nothing to ask.
 template <class D>
 void ReplicateGlide(D& replication, engine::Vec3 position, engine::Vec2 angle, float strength,
                     const std::string& parametros) {
@@ -97,14 +88,18 @@ engine::Vec3 Posicionar::CharacterPosition() const {
   return control->transform().position();
 }
 
-// The body, when the character has one, so the physics world sees the move as a teleport.
-void Posicionar::PlaceCharacter(engine::Vec3 position) const {
+// Through the character mover while it walks the character, so the move is part of its own
+// movement (collisions, the ground it rides); else, as while a kinematic body holds the mover
+// still, the transform.
+void Posicionar::MoveCharacter(engine::Vec3 displacement) const {
+  auto* mover = control->GetComponent<engine::CharacterMover>();
   auto* body = control->GetComponent<engine::Rigidbody>();
-  if (body && body->isActiveAndEnabled()) {
-    body->SetPosition(position);
+  const bool held = body && body->isActiveAndEnabled() && body->isKinematic;
+  if (mover && mover->isActiveAndEnabled() && !held) {
+    mover->Move(displacement);
     return;
   }
-  control->transform().SetPosition(position);
+  control->transform().SetPosition(control->transform().position() + displacement);
 }
 
 void Posicionar::SetCharacterEuler(engine::Vec3 degrees) const {
@@ -160,7 +155,7 @@ void Posicionar::AjustarSeguir(bool lockJoystick, bool conRotacion, bool multipl
   if (control->motor) control->motor->noGravedad = useVectorY_;
   useVectorY = useVectorY_;
   BeginAction(lockJoystick);
-  SetRestaurarRotacion(*control, true);
+  control->restaurarRotacion = true;
   RestartRoutine(kRoutine, IAjustarSeguir(conRotacion));
   if (!multiplayer || parametros.empty() || !target) return;
   ManageGame* game = Game();
@@ -173,36 +168,42 @@ void Posicionar::AjustarSeguir(bool lockJoystick, bool conRotacion, bool multipl
 engine::Routine Posicionar::IAjustarPosicion() {
   float t = 0;
   const float giveUp = clock().time() + kWalkGiveUp;
-  SetRestaurarRotacion(*control, true);
-  SetForzarCaminar(*control, true);
+  control->restaurarRotacion = true;
+  control->forzarCaminar = true;
+  // Where the walk has put the character so far: a move reaches the body only at the next
+  // physics step, which not every frame has.
+  engine::Vec3 here = CharacterPosition();
   while (!listo) {
     if (!control || !target) break;
     const engine::Vec3 goal = target->position();
-    const engine::Vec3 here = CharacterPosition();
     engine::Vec3 local = control->transform().InverseTransformDirection(goal - here);
     const float length = glm::length(local);
     local = length > kMinDirection ? local / length : engine::Vec3(0);
-    PlaceCharacter(Metodos::MoveXZ(here, goal, speedPos, t, false));
-    const float distance = HorizontalDistance(CharacterPosition(), goal);
+    const engine::Vec3 next = Metodos::MoveXZ(here, goal, speedPos, t, false);
+    MoveCharacter(next - here);
+    here = next;
+    const float distance = HorizontalDistance(here, goal);
     if (distance >= kWalkSlow) {
       AnimateWalk(local);
     } else {
-      SetForzarCaminar(*control, false);
+      control->forzarCaminar = false;
     }
     if (distance < kWalkArrived || clock().time() >= giveUp) break;
     co_await engine::WaitFrame{};
   }
-  if (control) SetForzarCaminar(*control, false);
+  if (control) control->forzarCaminar = false;
   listo = true;
 }
 
 engine::Routine Posicionar::IAjustarSeguirCamino() {
   float t = 0;
   seguir = true;
+  engine::Vec3 here = CharacterPosition();
   while (seguir) {
     if (control && target) {
-      const engine::Vec3 goal = target->position();
-      PlaceCharacter(Metodos::MoveXZ(CharacterPosition(), goal, speedPos, t, false));
+      const engine::Vec3 next = Metodos::MoveXZ(here, target->position(), speedPos, t, false);
+      MoveCharacter(next - here);
+      here = next;
       engine::Vec3 euler = control->transform().eulerAngles();
       // From the nearer equivalent of the current yaw, so the turn takes the short way.
       euler.y = Metodos::FixAngle(euler.y, angle.y);
@@ -226,14 +227,13 @@ engine::Routine Posicionar::IAjustarSeguir(bool conRotacion) {
     if (control && target) {
       const engine::Vec3 goal = target->position();
       if (useVectorY) ForceToStand();
-      const float remaining = useVectorY ? glm::length(goal - glidePosition)
-                                         : HorizontalDistance(glidePosition, goal);
+      const float remaining =
+          useVectorY ? glm::length(goal - glidePosition) : HorizontalDistance(glidePosition, goal);
       glidePosition = Metodos::MoveXZ(glidePosition, goal, speedPos, t, useVectorY);
-      PlaceCharacter(CharacterPosition() + (glidePosition - lastPosition));
+      MoveCharacter(glidePosition - lastPosition);
       lastPosition = glidePosition;
       if (conRotacion) {
-        glideAngles =
-            Metodos::Rotar(kYawOnly, glideAngles, {angle.x, angle.y, 0}, speedAngle, t);
+        glideAngles = Metodos::Rotar(kYawOnly, glideAngles, {angle.x, angle.y, 0}, speedAngle, t);
         TurnCharacter(glideAngles.y - lastAngles.y);
         lastAngles = glideAngles;
       }

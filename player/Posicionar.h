@@ -78,7 +78,7 @@ class Posicionar : public engine::Component {
   void LockJoystick(bool lock) const;
   void BeginAction(bool lock);
   engine::Vec3 CharacterPosition() const;
-  void PlaceCharacter(engine::Vec3 position) const;
+  void MoveCharacter(engine::Vec3 displacement) const;
   void SetCharacterEuler(engine::Vec3 degrees) const;
   void TurnCharacter(float yawDegrees) const;
   void AnimateWalk(engine::Vec3 localDirection) const;

@@ -287,7 +287,8 @@ void CharacterMover::RideGround(Motion& m) {
   }
   const Transform& ground = g->transform();
   Transform& self = transform();
-  const Vec3 carry = ground.TransformPoint(groundLocalPoint_) - self.position();
+  // Only the ground's own motion carries: a teleport of the character since the last step stays.
+  const Vec3 carry = ground.TransformPoint(groundLocalPoint_) - groundWorldPoint_;
   const Vec3 turned = ground.rotation() * glm::inverse(groundRotation_) * kForward;
   const float yaw = Atan2Deg(turned.x, turned.z);
   if (glm::length(carry) < kMinMove && std::abs(yaw) < 1e-4f) return;
@@ -419,7 +420,8 @@ void CharacterMover::RememberGround() {
   const Collider* g = ground_.get();
   if (!g) return;
   // The object's own point, not the capsule's centre: crouching moves the centre, not the feet.
-  groundLocalPoint_ = g->transform().InverseTransformPoint(transform().position());
+  groundWorldPoint_ = transform().position();
+  groundLocalPoint_ = g->transform().InverseTransformPoint(groundWorldPoint_);
   groundRotation_ = g->transform().rotation();
 }
 

@@ -123,6 +123,7 @@ class CharacterMover : public Component {
   Ref<Collider> ground_;
   Vec3 groundNormal_{0, 1, 0};
   Vec3 groundLocalPoint_{0};
+  Vec3 groundWorldPoint_{0};
   Quat groundRotation_{1, 0, 0, 0};
   Vec3 velocity_{0};
 };

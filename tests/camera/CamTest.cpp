@@ -122,8 +122,7 @@ TEST_F(CamTest, FirstTickSetsTheDeadSquareTheAreaAndTheLocalPlayer) {
   EXPECT_NEAR(view->AmountBeforeMove, 9.142857f, 1e-4f);
   EXPECT_EQ(view->touchArea, (engine::Rect{1010, 50, 860, 980}));
   EXPECT_EQ(view->toqueId, cam::kNoFinger);
-  EXPECT_EQ(view->pv.get(),
-            scene->game->jugador->GetComponent<engine::net::NetworkView>());
+  EXPECT_EQ(view->pv.get(), scene->game->jugador->GetComponent<engine::net::NetworkView>());
   EXPECT_FLOAT_EQ(view->sensibilidad, cam::kDefaultSensitivity);
 }
 

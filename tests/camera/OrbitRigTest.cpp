@@ -53,8 +53,11 @@ struct OrbitCase {
 TEST_F(OrbitRigTest, TheCameraSitsOnTheOrbitAndFacesTheTarget) {
   const float s = 5 * std::sqrt(0.5f);
   const OrbitCase cases[] = {
-      {0, 0, {0, 0, -5}},  {90, 0, {-5, 0, 0}},   {180, 0, {0, 0, 5}},
-      {0, 45, {0, s, -s}}, {0, -30, {0, -2.5f, -5 * std::cos(glm::radians(30.0f))}},
+      {0, 0, {0, 0, -5}},
+      {90, 0, {-5, 0, 0}},
+      {180, 0, {0, 0, 5}},
+      {0, 45, {0, s, -s}},
+      {0, -30, {0, -2.5f, -5 * std::cos(glm::radians(30.0f))}},
   };
   control->SetTarget(target);
   for (const OrbitCase& c : cases) {

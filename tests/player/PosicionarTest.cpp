@@ -137,7 +137,7 @@ TEST_F(PosicionarTest, TheGlideMovesByItsOwnStepsSoOtherMovementIsKept) {
   align->Parametros(target, 0.5f, {0, 0}, 0);
   Glide();
   Frames(3);
-  control->transform().SetPosition(Position() + Vec3(1, 0, 0));
+  mover->Move({1, 0, 0});
   Frames(150);
   EXPECT_NEAR(Position().x, 1, 0.02f);
   EXPECT_NEAR(Position().z, 4, 0.1f);
@@ -203,7 +203,8 @@ TEST_F(PosicionarTest, TheWalkArrivesAnimatingTheWalkAndKeepsItsHeight) {
 TEST_F(PosicionarTest, TheWalkGivesUpAfterThreeSeconds) {
   Settle();
   target->SetPosition({0, 0, 2});
-  align->Parametros(target, 0.4f, {0, 0}, 0);
+  // Slow enough that the progress does not reach the moving spot within the time.
+  align->Parametros(target, 0.2f, {0, 0}, 0);
   align->AjustarPosicion(false);
   int frames = 0;
   while (!align->listo && frames < 400) {
@@ -238,6 +239,7 @@ TEST_F(PosicionarTest, ANewAlignmentReplacesTheRunningOne) {
   EXPECT_FALSE(align->listo);
   FramesUntil([&] { return align->listo; }, 400);
   // The walk ended; no glide is left behind to go on moving the character.
+  Frames(2);
   const Vec3 done = Position();
   target->SetPosition({2, 0, 3});
   Frames(30);

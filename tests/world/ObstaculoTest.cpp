@@ -60,9 +60,9 @@ class ObstaculoTest : public ::testing::Test {
   void PlaceAt(Vec3 offsetInObstacleSpace) {
     player->SetPosition(wall->transform().TransformPoint(offsetInObstacleSpace));
   }
-  bool RayHitsWall() const {
-    const auto hit = engine::PhysicsWorld::Of(ctx).Raycast({kCentre + Vec3(-3, 0, 0), {1, 0, 0}},
-                                                           6);
+  bool RayHitsWall() {
+    const auto hit =
+        engine::PhysicsWorld::Of(ctx).Raycast({kCentre + Vec3(-3, 0, 0), {1, 0, 0}}, 6);
     return hit.has_value();
   }
 
@@ -84,12 +84,9 @@ struct SideCase {
 
 TEST_F(ObstaculoTest, ThePlayerInFrontGetsTheStartPointElseTheEndPoint) {
   const SideCase cases[] = {
-      {"straight ahead", {0, 0, 3}, true},
-      {"ahead and right", {2, 0, 2}, true},
-      {"ahead and left", {-2, 0, 2}, true},
-      {"exactly right (90)", {3, 0, 0}, false},
-      {"exactly left (270)", {-3, 0, 0}, false},
-      {"behind", {0, 0, -3}, false},
+      {"straight ahead", {0, 0, 3}, true},          {"ahead and right", {2, 0, 2}, true},
+      {"ahead and left", {-2, 0, 2}, true},         {"exactly right (90)", {3, 0, 0}, false},
+      {"exactly left (270)", {-3, 0, 0}, false},    {"behind", {0, 0, -3}, false},
       {"just ahead of right", {3, 0, 0.01f}, true},
   };
   ctx.Step(kDt);
