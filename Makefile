@@ -1,6 +1,8 @@
 # The two commands a newcomer needs: `make run` (the demo) and `make test` (the whole suite).
-SECONDS_TO_RUN ?= 30
-SCENE ?= scenes/sample.json
+# The demo: the first course, played by its bot; what happens also goes to EVENTS, one JSON a line.
+SECONDS_TO_RUN ?= 20
+SCENE ?= scenes/course.json
+EVENTS ?= build/run.events.jsonl
 
 .PHONY: run test bench build bootstrap format clean
 
@@ -12,7 +14,7 @@ build: bootstrap
 	cmake --build --preset dev
 
 run: build
-	build/dev/app/cumbre --scene $(SCENE) --seconds $(SECONDS_TO_RUN)
+	build/dev/app/cumbre --scene $(SCENE) --seconds $(SECONDS_TO_RUN) --events $(EVENTS)
 
 test: bootstrap
 	cmake --preset dev >/dev/null

@@ -21,7 +21,9 @@ EventsFile::EventsFile(const std::filesystem::path& path) : out_(path, std::ios:
   });
 }
 
-EventsFile::~EventsFile() { engine::log::RemoveListener(logListener_); }
+EventsFile::~EventsFile() {
+  engine::log::RemoveListener(logListener_);
+}
 
 void EventsFile::Attach(engine::Context& context) {
   context.journal().SetSink([this](const nlohmann::json& record) { Write(record); });

@@ -5,13 +5,17 @@
 
 namespace cumbre::app {
 
-void Spinner::Tick() { transform().Rotate({0, degreesPerSecond * clock().deltaTime(), 0}); }
+void Spinner::Tick() {
+  transform().Rotate({0, degreesPerSecond * clock().deltaTime(), 0});
+}
 
 void Spinner::Describe(engine::TypeBuilder<Spinner>& t) {
   t.Field("degreesPerSecond", &Spinner::degreesPerSecond);
 }
 
-void Beacon::OnStart() { StartRoutine("Blink", Blink()); }
+void Beacon::OnStart() {
+  StartRoutine("Blink", Blink());
+}
 
 engine::Routine Beacon::Blink() {
   while (true) {
@@ -24,7 +28,9 @@ engine::Routine Beacon::Blink() {
 }
 
 void Beacon::Describe(engine::TypeBuilder<Beacon>& t) {
-  t.Field("period", &Beacon::period).Field("light", &Beacon::light).Field("onBlink", &Beacon::onBlink);
+  t.Field("period", &Beacon::period)
+      .Field("light", &Beacon::light)
+      .Field("onBlink", &Beacon::onBlink);
 }
 
 void BlinkCounter::Count(int blinks) {

@@ -9,12 +9,14 @@ int main(int argc, char** argv) {
   cli.add_option("--scene", options.scene, "scene file to load")->check(CLI::ExistingFile);
   cli.add_option("--seconds", options.seconds, "seconds of game time to run")
       ->check(CLI::PositiveNumber);
-  cli.add_option("--fps", options.fps, "frames per second of game time")->check(CLI::Range(1, 1000));
+  cli.add_option("--fps", options.fps, "frames per second of game time")
+      ->check(CLI::Range(1, 1000));
   cli.add_option("--seed", options.seed, "seed of the random source");
   cli.add_option("--prefs", options.prefsFile, "preferences file (kept in memory when absent)");
   cli.add_option("--log", options.logLevel, "log level")
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
   cli.add_option("--events", options.eventsFile, "write one JSON object per line for each event");
+  cli.add_flag("--bot", options.bot, "play the scene's bot route (a route may also ask itself)");
   CLI11_PARSE(cli, argc, argv);
   return cumbre::app::Run(options);
 }

@@ -1,0 +1,353 @@
+#include "app/BotDriver.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "camera/cam.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/physics/CharacterMover.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "frame/ManageGame.h"
+#include "player/controlador.h"
+#include "player/inputMobile.h"
+#include "player/myJoystick.h"
+#include "world/obstaculo.h"
+
+namespace cumbre::app {
+
+namespace {
+
+// Button ids of the on-foot pack.
+constexpr const char* kJumpButton = "Saltar";
+constexpr const char* kRunButton = "Correr";
+constexpr const char* kCrouchButton = "Agachar";
+// A camera drag moves this many pixels a frame.
+constexpr float kDragStep = 12;
+// Frames off the ground before touching it again counts as a landing.
+constexpr int kAirborneFrames = 3;
+// Camera steering on runs: it starts beyond the first angle, stops within the second, and
+// drags this many pixels a frame per degree off.
+constexpr float kSteerStartDegrees = 6;
+constexpr float kSteerDoneDegrees = 2;
+constexpr float kSteerGain = 0.4f;
+
+nlohmann::json Json(engine::Vec3 v) {
+  auto round = [](float f) { return std::round(static_cast<double>(f) * 100) / 100; };
+  return nlohmann::json::array({round(v.x), round(v.y), round(v.z)});
+}
+
+std::string Text(engine::Vec3 v) {
+  return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z);
+}
+
+engine::Vec2 Centre(const engine::RectTransform& rect) {
+  return rect.worldRect().center();
+}
+
+}  // namespace
+
+BotDriver::BotDriver(engine::Context& context, engine::ScriptedInput& input, BotRoute& route)
+    : context_(context), route_(&route), input_(input) {}
+
+bool BotDriver::FindCharacter() {
+  if (character_) return true;
+  ManageGame* game = ManageGame::mg.get().get();
+  if (!game || !game->jugador) return false;
+  character_ = game->jugador;
+  animator_ = character_->GetComponent<engine::Animator>();
+  mover_ = character_->GetComponent<engine::CharacterMover>();
+  control_ = character_->GetComponent<controlador>();
+  buttons_ = game->inputMobile;
+  stick_ = game->joystick;
+  camera_ = game->MainCamara;
+  if (!camera_) {
+    if (auto* camera = context_.world().FindComponent<engine::Camera>())
+      camera_ = &camera->transform();
+  }
+  legStart_ = context_.clock().time();
+  Happen("bot", {{"what", "start"}, {"character", character_->name()}},
+         fmt::format("bot: playing '{}' from {}", character_->name(),
+                     Text(character_->transform().position())));
+  return true;
+}
+
+const BotWaypoint* BotDriver::Current() const {
+  if (!route_ || index_ >= route_->waypoints.size()) return nullptr;
+  return &route_->waypoints[index_];
+}
+
+void BotDriver::BeforeFrame() {
+  if (!FindCharacter()) return;
+  FeedCameraDrag();
+  if (finished_) return;
+  if (vault_ != VaultStage::None) return PrepareVault();
+  const BotWaypoint* waypoint = Current();
+  if (!waypoint || !waypoint->point) return Finish();
+  const engine::Vec3 position = character_->transform().position();
+  const engine::Vec3 target = waypoint->point->position();
+  const engine::Vec2 offset{target.x - position.x, target.z - position.z};
+  if (glm::length(offset) <= waypoint->radius) return Arrive(*waypoint);
+  if (context_.clock().time() - legStart_ > kGiveUpSeconds) {
+    engine::log::Warn("bot: gave up on waypoint {} '{}' at {}", index_,
+                      waypoint->point->object().name(), Text(position));
+    ++index_;
+    legStart_ = context_.clock().time();
+    return;
+  }
+  ApplyMove(waypoint->move);
+  Steer(target);
+  if (waypoint->move == BotMove::Run) SteerCamera(target);
+}
+
+void BotDriver::Arrive(const BotWaypoint& waypoint) {
+  const engine::Vec3 position = character_->transform().position();
+  const std::string name = waypoint.point->object().name();
+  Happen("waypoint", {{"index", index_}, {"name", name}, {"position", Json(position)}},
+         fmt::format("bot: waypoint {} '{}' reached at {}, t={:.2f}s", index_, name, Text(position),
+                     context_.clock().time()));
+  ++reached_;
+  if (waypoint.action == BotAction::Jump) TapButton(kJumpButton);
+  if (waypoint.action == BotAction::Vault) StartVault();
+  if (waypoint.lookPixels != 0) StartCameraDrag(waypoint.lookPixels);
+  ++index_;
+  legStart_ = context_.clock().time();
+  if (!Current()) Finish();
+}
+
+// The jump button vaults only from the idle state, with the stick forward or run held: the bot
+// stops, waits for idle, holds run, then taps jump; the next leg takes over from there.
+void BotDriver::StartVault() {
+  ReleaseStick();
+  ReleaseSteer();
+  SetRunHeld(false);
+  vault_ = VaultStage::Stopping;
+  vaultStart_ = context_.clock().time();
+}
+
+void BotDriver::PrepareVault() {
+  if (vault_ == VaultStage::RunHeld) {
+    TapButton(kJumpButton);
+    vault_ = VaultStage::None;
+    return;
+  }
+  const bool idle =
+      !animator_ || !control_ || animator_->GetCurrentStateInfo(0).IsName(control_->Reposo);
+  if (!idle && context_.clock().time() - vaultStart_ < kIdleWaitSeconds) return;
+  SetRunHeld(true);
+  vault_ = VaultStage::RunHeld;
+}
+
+void BotDriver::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  ReleaseStick();
+  ReleaseSteer();
+  SetRunHeld(false);
+  SetCrouched(false);
+  Happen("bot", {{"what", "route complete"}, {"reached", reached_}},
+         fmt::format("bot: route complete, {} waypoint{} reached, t={:.2f}s", reached_,
+                     reached_ == 1 ? "" : "s", context_.clock().time()));
+}
+
+void BotDriver::Steer(engine::Vec3 target) {
+  const std::optional<engine::Vec2> spot = StickPoint();
+  // The stick takes touches once it has built itself (its travel radius is known).
+  if (!spot || stick_->radio <= 0) return;
+  // A press the stick did not take (it was busy or locked) is lifted and tried again.
+  if (stickDown_ && stick_->toqueId != kStickFinger) ReleaseStick();
+  if (!stickDown_) {
+    input_.TouchBegin(kStickFinger, *spot);
+    stickDown_ = true;
+    return;
+  }
+  const float travel = stick_->radio;
+  const engine::Vec3 toTarget = target - character_->transform().position();
+  input_.TouchMove(kStickFinger, *spot + StickVector(toTarget) * travel);
+}
+
+// A run goes where the camera looks, so on a run the bot turns the camera towards the target
+// the way a player does: a drag on the camera's half, in proportion to the angle off.
+void BotDriver::SteerCamera(engine::Vec3 target) {
+  if (drag_.framesLeft > 0) return ReleaseSteer();
+  const engine::Vec2 stick = StickVector(target - character_->transform().position());
+  const float degrees = glm::degrees(std::atan2(stick.x, stick.y));
+  if (std::abs(degrees) < kSteerDoneDegrees) return ReleaseSteer();
+  if (!steerHeld_) {
+    if (std::abs(degrees) < kSteerStartDegrees) return;
+    const engine::Screen& screen = engine::Screen::Of(context_);
+    steerAt_ = {screen.width() * 0.75f, screen.height() * 0.5f};
+    input_.TouchBegin(kSteerFinger, steerAt_);
+    steerHeld_ = true;
+    return;
+  }
+  const float width = static_cast<float>(engine::Screen::Of(context_).width());
+  steerAt_.x += std::clamp(degrees * kSteerGain, -kDragStep, kDragStep);
+  // Near the edge of its half the finger lifts, to start again from the middle.
+  if (steerAt_.x > width - cam::kAreaMargin - kDragStep || steerAt_.x < width * 0.5f + kDragStep) {
+    return ReleaseSteer();
+  }
+  input_.TouchMove(kSteerFinger, steerAt_);
+}
+
+void BotDriver::ReleaseSteer() {
+  if (!steerHeld_) return;
+  input_.TouchEnd(kSteerFinger);
+  steerHeld_ = false;
+}
+
+void BotDriver::ReleaseStick() {
+  if (!stickDown_) return;
+  input_.TouchEnd(kStickFinger);
+  stickDown_ = false;
+}
+
+engine::Vec2 BotDriver::StickVector(engine::Vec3 toTarget) const {
+  engine::Vec3 forward = camera_ ? camera_->forward() : engine::Vec3{0, 0, 1};
+  forward.y = 0;
+  if (glm::length(forward) < 1e-4f) forward = {0, 0, 1};
+  forward = glm::normalize(forward);
+  const engine::Vec3 right{forward.z, 0, -forward.x};
+  const engine::Vec2 stick{glm::dot(toTarget, right), glm::dot(toTarget, forward)};
+  return glm::length(stick) < 1e-4f ? engine::Vec2{0, 0} : glm::normalize(stick);
+}
+
+void BotDriver::ApplyMove(BotMove move) {
+  SetRunHeld(move == BotMove::Run);
+  SetCrouched(move == BotMove::Crouch);
+}
+
+void BotDriver::SetRunHeld(bool held) {
+  if (held == runHeld_) return;
+  const std::optional<engine::Vec2> point = ButtonPoint(kRunButton);
+  if (!point) return;
+  if (held) {
+    input_.TouchBegin(kHoldFinger, *point);
+  } else {
+    input_.TouchEnd(kHoldFinger);
+  }
+  runHeld_ = held;
+}
+
+void BotDriver::SetCrouched(bool crouched) {
+  if (crouched == crouched_ || !ButtonPoint(kCrouchButton)) return;
+  TapButton(kCrouchButton);
+  crouched_ = crouched;
+}
+
+void BotDriver::TapButton(const std::string& id) {
+  const std::optional<engine::Vec2> point = ButtonPoint(id);
+  if (!point) return;
+  input_.TouchBegin(kTapFinger, *point);
+  input_.TouchEnd(kTapFinger);
+}
+
+std::optional<engine::Vec2> BotDriver::ButtonPoint(const std::string& id) const {
+  if (!buttons_) return std::nullopt;
+  PackBoton* pack = buttons_->GetPackBot(PackBoton::kOnFoot);
+  const Boton* button = pack ? pack->Press(id) : nullptr;
+  if (!button || !button->button) return std::nullopt;
+  const engine::RectTransform* rect = button->button->rectTransform();
+  if (!rect) return std::nullopt;
+  return Centre(*rect);
+}
+
+std::optional<engine::Vec2> BotDriver::StickPoint() const {
+  if (!stick_ || stick_->joyStick.size() < 3 || !stick_->joyStick[2]) return std::nullopt;
+  const auto* area = stick_->joyStick[2]->GetComponent<engine::RectTransform>();
+  if (!area) return std::nullopt;
+  return Centre(*area);
+}
+
+void BotDriver::StartCameraDrag(float pixels) {
+  if (drag_.framesLeft > 0) return;
+  const engine::Screen& screen = engine::Screen::Of(context_);
+  drag_.position = {screen.width() * 0.75f, screen.height() * 0.5f};
+  drag_.framesLeft = std::max(1, static_cast<int>(std::ceil(std::abs(pixels) / kDragStep)));
+  drag_.stepPixels = pixels / static_cast<float>(drag_.framesLeft);
+  input_.TouchBegin(kCameraFinger, drag_.position);
+  Happen("bot", {{"what", "camera drag"}, {"pixels", pixels}},
+         fmt::format("bot: drags the camera {:.0f} px", pixels));
+}
+
+void BotDriver::FeedCameraDrag() {
+  if (drag_.framesLeft <= 0) return;
+  if (--drag_.framesLeft == 0) {
+    input_.TouchEnd(kCameraFinger);
+    return;
+  }
+  drag_.position.x += drag_.stepPixels;
+  input_.TouchMove(kCameraFinger, drag_.position);
+}
+
+void BotDriver::AfterFrame() {
+  if (!character_) return;
+  WatchAnimator();
+  WatchVault();
+  WatchLanding();
+}
+
+void BotDriver::WatchAnimator() {
+  if (!animator_) return;
+  const engine::AnimatorStateInfo state = animator_->GetCurrentStateInfo(0);
+  if (!state.valid() || state.name() == lastState_) return;
+  lastState_ = std::string(state.name());
+  Happen("animator state", {{"state", lastState_}, {"tag", std::string(state.tag())}},
+         fmt::format("bot: animator enters '{}', t={:.2f}s", lastState_, context_.clock().time()));
+}
+
+void BotDriver::WatchVault() {
+  const bool vaulting = buttons_ && buttons_->jumpObstacle;
+  if (vaulting && !wasVaulting_) {
+    const engine::Vec3 position = character_->transform().position();
+    const std::string obstacle = NearestObstacle(position);
+    Happen("vault", {{"obstacle", obstacle}, {"position", Json(position)}},
+           fmt::format("bot: vaults '{}' from {}, t={:.2f}s", obstacle, Text(position),
+                       context_.clock().time()));
+  }
+  wasVaulting_ = vaulting;
+}
+
+void BotDriver::WatchLanding() {
+  if (!mover_) return;
+  if (!mover_->isGrounded()) {
+    ++airborneFrames_;
+    return;
+  }
+  if (airborneFrames_ >= kAirborneFrames) {
+    const engine::Vec3 position = character_->transform().position();
+    Happen("landing", {{"position", Json(position)}, {"airborneFrames", airborneFrames_}},
+           fmt::format("bot: lands at {}, t={:.2f}s", Text(position), context_.clock().time()));
+  }
+  airborneFrames_ = 0;
+}
+
+std::string BotDriver::NearestObstacle(engine::Vec3 position) const {
+  std::string name;
+  float best = std::numeric_limits<float>::max();
+  for (const obstaculo* o : context_.world().FindComponents<obstaculo>()) {
+    const float distance = glm::length(o->transform().position() - position);
+    if (distance < best) {
+      best = distance;
+      name = o->object().name();
+    }
+  }
+  return name;
+}
+
+void BotDriver::Happen(const std::string& kind, nlohmann::json fields, const std::string& line) {
+  engine::log::Info("{}", line);
+  context_.journal().Record(kind, std::move(fields));
+}
+
+}  // namespace cumbre::app

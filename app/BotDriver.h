@@ -1,0 +1,115 @@
+#pragma once
+// A bot that plays the local character of a map scene through the same input path as a
+// player's fingers: it feeds the client's scripted input before each frame (a finger on the
+// stick, taps and holds on the action buttons, drags on the camera's half of the screen), and
+// after each frame it reports what happened to the character (waypoints reached, animator
+// states entered, vaults, landings) to the log and the client's journal.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "app/BotRoute.h"
+#include "engine/core/Context.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Animator;
+class CharacterMover;
+class ScriptedInput;
+}  // namespace engine
+
+namespace cumbre {
+class controlador;
+class inputMobile;
+class myJoystick;
+}  // namespace cumbre
+
+namespace cumbre::app {
+
+class BotDriver {
+ public:
+  // Finger ids the bot uses.
+  static constexpr int kStickFinger = 0;
+  static constexpr int kHoldFinger = 1;
+  static constexpr int kTapFinger = 2;
+  static constexpr int kCameraFinger = 3;
+  static constexpr int kSteerFinger = 4;
+  // A waypoint not reached in this many seconds is given up, with a warning.
+  static constexpr float kGiveUpSeconds = 25;
+  // The longest the bot waits for the character to stand still before a vault.
+  static constexpr float kIdleWaitSeconds = 2;
+
+  // `input` is the client's input source, which the bot feeds.
+  BotDriver(engine::Context& context, engine::ScriptedInput& input, BotRoute& route);
+
+  // Feeds the input of the coming frame.
+  void BeforeFrame();
+  // Reports what the frame did.
+  void AfterFrame();
+
+  bool finished() const { return finished_; }
+  int reached() const { return reached_; }
+
+ private:
+  enum class VaultStage { None, Stopping, RunHeld };
+  struct CameraDrag {
+    int framesLeft = 0;
+    float stepPixels = 0;
+    engine::Vec2 position{0, 0};
+  };
+
+  bool FindCharacter();
+  const BotWaypoint* Current() const;
+  void Arrive(const BotWaypoint& waypoint);
+  void StartVault();
+  void PrepareVault();
+  void Finish();
+  void Steer(engine::Vec3 target);
+  void ReleaseStick();
+  void SteerCamera(engine::Vec3 target);
+  void ReleaseSteer();
+  void ApplyMove(BotMove move);
+  void SetRunHeld(bool held);
+  void SetCrouched(bool crouched);
+  void TapButton(const std::string& id);
+  std::optional<engine::Vec2> ButtonPoint(const std::string& id) const;
+  std::optional<engine::Vec2> StickPoint() const;
+  engine::Vec2 StickVector(engine::Vec3 toTarget) const;
+  void StartCameraDrag(float pixels);
+  void FeedCameraDrag();
+  void WatchAnimator();
+  void WatchVault();
+  void WatchLanding();
+  std::string NearestObstacle(engine::Vec3 position) const;
+  void Happen(const std::string& kind, nlohmann::json fields, const std::string& line);
+
+  engine::Context& context_;
+  engine::Ref<BotRoute> route_;
+  engine::ScriptedInput& input_;
+  engine::Ref<engine::Object> character_;
+  engine::Ref<engine::Animator> animator_;
+  engine::Ref<engine::CharacterMover> mover_;
+  engine::Ref<controlador> control_;
+  engine::Ref<inputMobile> buttons_;
+  engine::Ref<myJoystick> stick_;
+  engine::Ref<engine::Transform> camera_;
+
+  size_t index_ = 0;
+  int reached_ = 0;
+  float legStart_ = 0;
+  bool finished_ = false;
+  bool stickDown_ = false;
+  bool runHeld_ = false;
+  bool steerHeld_ = false;
+  engine::Vec2 steerAt_{0, 0};
+  bool crouched_ = false;
+  std::string lastState_;
+  bool wasVaulting_ = false;
+  int airborneFrames_ = 0;
+  CameraDrag drag_;
+  VaultStage vault_ = VaultStage::None;
+  float vaultStart_ = 0;
+};
+
+}  // namespace cumbre::app

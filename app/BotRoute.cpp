@@ -1,0 +1,24 @@
+#include "app/BotRoute.h"
+
+#include "app/CrouchToggle.h"
+
+namespace cumbre::app {
+
+void BotWaypoint::Describe(engine::StructBuilder<BotWaypoint>& s) {
+  s.Field("point", &BotWaypoint::point)
+      .Field("move", &BotWaypoint::move)
+      .Field("action", &BotWaypoint::action)
+      .Field("radius", &BotWaypoint::radius)
+      .Field("lookPixels", &BotWaypoint::lookPixels);
+}
+
+void BotRoute::Describe(engine::TypeBuilder<BotRoute>& t) {
+  t.Field("waypoints", &BotRoute::waypoints).Field("drive", &BotRoute::drive);
+}
+
+void RegisterBotTypes() {
+  engine::Registry::Global().Register<BotRoute>("BotRoute");
+  engine::Registry::Global().Register<CrouchToggle>("CrouchToggle");
+}
+
+}  // namespace cumbre::app

@@ -1,0 +1,66 @@
+#pragma once
+// The route a bot plays in a scene: waypoints in order, each with the way the bot moves towards
+// it and what it does on arrival. A scene that holds a route with `drive` set runs its bot
+// without being asked on the command line.
+#include <array>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Registry.h"
+#include "engine/core/Transform.h"
+
+namespace cumbre::app {
+
+// How the bot goes to a waypoint.
+enum class BotMove { Walk, Run, Crouch };
+// What it does on arrival.
+enum class BotAction { None, Jump, Vault };
+
+}  // namespace cumbre::app
+
+template <>
+struct engine::EnumNames<cumbre::app::BotMove> {
+  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotMove>, 3> values{
+      {{"walk", cumbre::app::BotMove::Walk},
+       {"run", cumbre::app::BotMove::Run},
+       {"crouch", cumbre::app::BotMove::Crouch}}};
+};
+
+template <>
+struct engine::EnumNames<cumbre::app::BotAction> {
+  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 3> values{
+      {{"none", cumbre::app::BotAction::None},
+       {"jump", cumbre::app::BotAction::Jump},
+       {"vault", cumbre::app::BotAction::Vault}}};
+};
+
+namespace cumbre::app {
+
+struct BotWaypoint {
+  engine::Ref<engine::Transform> point;
+  BotMove move = BotMove::Walk;
+  BotAction action = BotAction::None;
+  // Arrival distance on the ground plane.
+  float radius = 0.6f;
+  // On arrival, a drag of this many pixels to the right (negative: left) on the camera's half.
+  float lookPixels = 0;
+
+  static void Describe(engine::StructBuilder<BotWaypoint>& s);
+};
+
+class BotRoute : public engine::Component {
+ public:
+  std::vector<BotWaypoint> waypoints;
+  bool drive = false;
+
+  static void Describe(engine::TypeBuilder<BotRoute>& t);
+};
+
+// The route and the course's crouch button.
+void RegisterBotTypes();
+
+}  // namespace cumbre::app

@@ -1,0 +1,165 @@
+// The demo course as `cumbre` plays it: the scene file loads whole, and the bot, feeding touches
+// through the client's input, walks its route, vaults both obstacles and lands. Each case plays
+// one stretch of the route from where that stretch begins, so a few seconds of game time do.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/BotDriver.h"
+#include "app/BotRoute.h"
+#include "app/Runner.h"
+#include "camera/OrbitRig.h"
+#include "engine/core/Context.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/input/ScriptedInput.h"
+#include "frame/ManageGame.h"
+#include "world/obstaculo.h"
+
+namespace cumbre::app {
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+constexpr const char* kCourse = "scenes/course.json";
+
+class CourseTest : public ::testing::Test {
+ protected:
+  CourseTest() : scope_(ctx) {
+    RegisterTypes();
+    ctx.journal().SetSink([this](const nlohmann::json& record) { records.push_back(record); });
+  }
+
+  void Load() {
+    input = PrepareClient(ctx, CUMBRE_SOURCE_DIR);
+    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(LoadSceneFile(ctx, std::string(CUMBRE_SOURCE_DIR) + "/" + kCourse));
+    route = FindRoute(ctx);
+    ASSERT_NE(route, nullptr);
+    ManageGame* game = ManageGame::mg.get().get();
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->jugador);
+    character = game->jugador.get();
+  }
+
+  // Keeps the route's waypoints [first, last] and puts the character where the one before
+  // `first` stands (the start point for the first).
+  void PlayStretch(size_t first, size_t last) {
+    std::vector<BotWaypoint> all = route->waypoints;
+    ASSERT_LT(last, all.size());
+    if (first > 0) character->transform().SetPosition(all[first - 1].point->position());
+    route->waypoints.assign(all.begin() + first, all.begin() + last + 1);
+    bot = std::make_unique<BotDriver>(ctx, *input, *route);
+  }
+
+  // Steps until the bot finishes its stretch or the time is up, then one more second, for what
+  // its last moves set going to end.
+  void Play(float seconds) {
+    for (float t = 0; t < seconds && !bot->finished(); t += kDt) Frame();
+    for (int i = 0; i < 60; ++i) Frame();
+  }
+  void Frame() {
+    bot->BeforeFrame();
+    ctx.Step(kDt);
+    bot->AfterFrame();
+  }
+
+  std::vector<nlohmann::json> Records(const std::string& kind) const {
+    std::vector<nlohmann::json> found;
+    for (const auto& r : records) {
+      if (r.value("kind", "") == kind) found.push_back(r);
+    }
+    return found;
+  }
+  void ExpectNoWarnings() const {
+    for (const auto& entry : log.entries()) {
+      EXPECT_LT(entry.level, engine::log::Level::Warn) << entry.text;
+    }
+  }
+  bool EnteredState(const std::string& state) const {
+    for (const auto& r : Records("animator state")) {
+      if (r.value("state", "") == state) return true;
+    }
+    return false;
+  }
+
+  // Declared before the client, which records into them until it is gone.
+  engine::log::Capture log;
+  std::vector<nlohmann::json> records;
+  engine::Context ctx;
+  engine::ContextScope scope_;
+  engine::ScriptedInput* input = nullptr;
+  BotRoute* route = nullptr;
+  engine::Object* character = nullptr;
+  std::unique_ptr<BotDriver> bot;
+};
+
+TEST_F(CourseTest, SceneLoadsWithTheCharacterTheRouteAndTwoObstacles) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  EXPECT_TRUE(route->drive);
+  for (const BotWaypoint& waypoint : route->waypoints) EXPECT_TRUE(waypoint.point);
+  EXPECT_EQ(ctx.world().FindComponents<obstaculo>().size(), 2u);
+  EXPECT_EQ(character->transform().position(), engine::Vec3(0, 0, 0));
+  ctx.Step(kDt);
+  ExpectNoWarnings();
+}
+
+struct Stretch {
+  const char* name;
+  size_t first;
+  size_t last;
+  float seconds;
+  const char* vaulted;  // the obstacle the stretch vaults, or ""
+  const char* state;    // an animator state the stretch enters, or ""
+  bool lands;           // a jump comes down
+};
+
+class CourseStretchTest : public CourseTest, public ::testing::WithParamInterface<Stretch> {};
+
+TEST_P(CourseStretchTest, BotReachesEveryWaypoint) {
+  const Stretch& stretch = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(stretch.first, stretch.last));
+  Play(stretch.seconds);
+
+  EXPECT_TRUE(bot->finished());
+  EXPECT_EQ(bot->reached(), static_cast<int>(stretch.last - stretch.first + 1));
+  // On the ground of the last waypoint: up the steps, down the ramp, back from a jump.
+  EXPECT_NEAR(character->transform().position().y, route->waypoints.back().point->position().y,
+              0.1f);
+  if (*stretch.vaulted) {
+    const auto vaults = Records("vault");
+    ASSERT_FALSE(vaults.empty());
+    EXPECT_EQ(vaults.front().value("obstacle", ""), stretch.vaulted);
+    EXPECT_TRUE(EnteredState("SaltarObstaculo"));
+  }
+  EXPECT_EQ(!Records("landing").empty(), stretch.lands);
+  if (*stretch.state) {
+    EXPECT_TRUE(EnteredState(stretch.state)) << stretch.state;
+  }
+  ExpectNoWarnings();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Course, CourseStretchTest,
+    ::testing::Values(Stretch{"FirstVault", 0, 2, 6, "obstacle1", "", false},
+                      Stretch{"CrouchThenSteps", 3, 4, 6, "", "CaminarAgachado", false},
+                      Stretch{"RunDownTheRamp", 5, 6, 4, "", "Correr", false},
+                      Stretch{"VaultAfterRunThenJump", 7, 9, 6, "obstacle2", "Saltar", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CourseTest, DragOnTheRightHalfTurnsTheCamera) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(0, 0));  // the first waypoint drags the camera on arrival
+  auto* rig = ctx.world().FindComponent<OrbitRig>();
+  ASSERT_NE(rig, nullptr);
+  const float before = rig->horizontalAxis;
+  Play(3);
+  EXPECT_TRUE(bot->finished());
+  EXPECT_GT(rig->horizontalAxis - before, 1.0f);
+}
+
+}  // namespace
+}  // namespace cumbre::app

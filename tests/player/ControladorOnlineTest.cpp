@@ -1,0 +1,200 @@
+// The player controller online: two clients on the in-process room service in the course
+// fixture (tests/fixtures/player/course.json), each with the character templates of
+// assets/templates. A vault on one client is seen on the other; only a character's owner may
+// announce its vaults.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/AnimTypes.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/net/RoomClient.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/ui/Text.h"
+#include "player/PlayerTypes.h"
+#include "player/controlador.h"
+#include "player/inputMobile.h"
+#include "server/InProcessService.h"
+#include "tests/fixtures/player/Course.h"
+#include "tests/frame/MapScene.h"
+
+namespace cumbre::test {
+namespace {
+
+using engine::Vec3;
+
+constexpr int64_t kFrameMs = 10;
+
+struct Client {
+  std::unique_ptr<engine::Context> ctx;
+  engine::net::RoomClient* room = nullptr;
+
+  ManageGame* game() const {
+    engine::ContextScope scope(*ctx);
+    return ManageGame::mg.get().get();
+  }
+  controlador* own() const {
+    ManageGame* g = game();
+    return g && g->jugador ? g->jugador->GetComponent<controlador>() : nullptr;
+  }
+  // This client's copy of the character owned by `owner`.
+  controlador* copyOf(const Client& owner) const {
+    engine::ContextScope scope(*ctx);
+    for (controlador* c : ctx->world().FindComponents<controlador>()) {
+      const auto* view = c->GetComponent<engine::net::NetworkView>();
+      if (view && view->owner() == owner.room->LocalActor()) return c;
+    }
+    return nullptr;
+  }
+};
+
+class ControladorOnlineTest : public ::testing::Test {
+ protected:
+  ControladorOnlineTest() : service_(11) {}
+
+  Client& Join(const std::string& nickname) {
+    auto client = std::make_unique<Client>();
+    client->ctx = std::make_unique<engine::Context>(nickname, clients_.size() + 1);
+    engine::Context& ctx = *client->ctx;
+    engine::ContextScope scope(ctx);
+    RegisterTypes();
+    RegisterPlayerTypes();
+    engine::RegisterPhysicsTypes();
+    engine::RegisterAnimTypes();
+    engine::RegisterRenderTypes();
+    engine::RegisterUiTypes();
+    engine::Input::Of(ctx).UseScripted().SetPlatform({.isPhone = true, .isTouchScreen = true});
+    engine::Platform::Of(ctx).SetAdvertising(std::make_unique<engine::ScriptedAdvertising>());
+    engine::AssetRegistry::Of(ctx).SetBaseFolder(CUMBRE_SOURCE_DIR);
+    engine::LoadControllerAsset(ctx, kPlayerController);
+    engine::SceneManager::Of(ctx).AddToBuildList("Course", "tests/fixtures/player/course.json");
+    SaveLoad::multijugador.get() = true;
+    client->room = &engine::net::RoomClient::Install(ctx, service_.CreateClient());
+    client->room->SetAutomaticallySyncScene(true);
+    client->room->Connect({"us", "1", nickname});
+    clients_.push_back(std::move(client));
+    Client& added = *clients_.back();
+    RunUntil([&] { return added.room->IsConnected(); });
+    added.room->JoinRandomOrCreate({}, {}, "course");
+    RunUntil([&] { return added.room->InRoom(); });
+    return added;
+  }
+
+  void LoadCourse(Client& master) {
+    master.room->LoadLevel(0);
+    RunUntil([&] {
+      for (const auto& c : clients_) {
+        ManageGame* g = c->game();
+        if (!g || g->CantidadDeJugadores() != static_cast<int>(c->room->Players().size())) {
+          return false;
+        }
+      }
+      return true;
+    });
+    Run(300);  // the characters settle on the floor
+  }
+
+  void Run(int64_t ms) {
+    for (int64_t t = 0; t < ms; t += kFrameMs) Frame();
+  }
+  void Frame() {
+    for (auto& c : clients_) c->ctx->Step(kFrameMs / 1000.0f);
+    service_.Advance(kFrameMs);
+  }
+  template <class F>
+  bool RunUntil(F done, int64_t maxMs = 5000) {
+    for (int64_t t = 0; t < maxMs && !done(); t += kFrameMs) Frame();
+    return done();
+  }
+
+  // Starts a running vault on `c`'s own character, in front of the course's wall.
+  void Vault(Client& c) {
+    engine::ContextScope scope(*c.ctx);
+    inputMobile* buttons = c.game()->inputMobile.get();
+    buttons->run = true;
+    Frame();
+    ASSERT_TRUE(c.own()->obstaculo);
+    buttons->Saltar();
+    ASSERT_TRUE(buttons->jumpObstacle);
+  }
+
+  server::InProcessService service_;
+  std::vector<std::unique_ptr<Client>> clients_;
+};
+
+TEST_F(ControladorOnlineTest, CopiesAreTaggedAndShowTheOwnersNickname) {
+  Client& a = Join("Ana123");
+  Client& b = Join("Bruno456");
+  LoadCourse(a);
+  controlador* copy = b.copyOf(a);
+  ASSERT_NE(copy, nullptr);
+  engine::ContextScope scope(*b.ctx);
+  EXPECT_TRUE(copy->IsRemoteCopy());
+  EXPECT_EQ(copy->object().tag(), "PlayerClone");
+  EXPECT_TRUE(copy->anim->GetBool("clone"));
+  EXPECT_EQ(b.own()->object().tag(), "Player");
+  ASSERT_TRUE(copy->canvasName->object().activeSelf());
+  auto* text = copy->canvasName->GetChild(0)->GetComponent<engine::Text>();
+  EXPECT_EQ(text->text, "Ana");
+  EXPECT_FALSE(text->richText);
+  EXPECT_EQ(b.game()->CantidadDeJugadores(), 2);
+}
+
+TEST_F(ControladorOnlineTest, AVaultIsSeenOnTheOtherClient) {
+  Client& a = Join("Ana123");
+  Client& b = Join("Bruno456");
+  LoadCourse(a);
+  controlador* copy = b.copyOf(a);
+  ASSERT_NE(copy, nullptr);
+  const Vec3 before = copy->transform().position();
+  Vault(a);
+  ASSERT_TRUE(RunUntil([&] { return a.own()->haciendo; }, 500));
+  bool seen = false;
+  RunUntil(
+      [&] {
+        engine::ContextScope scope(*b.ctx);
+        seen = copy->anim->GetInt("accion") == 2;
+        return seen;
+      },
+      500);
+  EXPECT_TRUE(seen);
+  Run(900);
+  engine::ContextScope scope(*b.ctx);
+  EXPECT_EQ(copy->anim->GetInt("accion"), 0);
+  // Slid towards the vault's start spot, 0.6 before the wall.
+  const Vec3 after = copy->transform().position();
+  EXPECT_NE(after, before);
+  EXPECT_NEAR(after.x, 10, 0.05f);
+}
+
+TEST_F(ControladorOnlineTest, AVaultAnnouncedForSomeoneElsesCharacterIsIgnored) {
+  Client& a = Join("Ana123");
+  Client& b = Join("Bruno456");
+  LoadCourse(a);
+  controlador* mine = a.own();
+  const Vec3 before = mine->transform().position();
+  engine::log::Capture log;
+  {
+    engine::ContextScope scope(*b.ctx);
+    auto* view = b.copyOf(a)->GetComponent<engine::net::NetworkView>();
+    view->Rpc(controlador::kSetPosObstacle, engine::net::RpcTarget::Others, Vec3(12, 5, 1));
+  }
+  Run(300);
+  engine::ContextScope scope(*a.ctx);
+  EXPECT_TRUE(log.Contains("does not own"));
+  EXPECT_EQ(mine->anim->GetInt("accion"), 0);
+  EXPECT_NEAR(glm::length(mine->transform().position() - before), 0, 0.01f);
+}
+
+}  // namespace
+}  // namespace cumbre::test
