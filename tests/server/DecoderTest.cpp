@@ -125,7 +125,7 @@ TEST(Decoder, BuilderSplitsAtTheLimitsAndKeepsOrder) {
   }
 }
 
-// What runs "briefly in CI": every fuzz entry point over the seeds and mutations of them.
+// What runs "briefly in CI": every fuzz entry point over the starting corpus and mutations of it.
 TEST(Fuzz, EveryEntryPointSurvivesTheCorpusAndMutations) {
   std::vector<Bytes> corpus;
   for (const Message& m : Samples()) corpus.push_back(EncodeMessage(m));
