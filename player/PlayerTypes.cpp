@@ -1,11 +1,11 @@
 #include "player/PlayerTypes.h"
 
 #include "engine/core/Registry.h"
+#include "player/Posicionar.h"
 #include "player/controlador.h"
 #include "player/inputMobile.h"
 #include "player/motor.h"
 #include "player/myJoystick.h"
-#include "player/Posicionar.h"
 
 namespace cumbre {
 
