@@ -1,7 +1,3 @@
-# Headers nearly every source includes, parsed once per target instead of once per file.
-set(CUMBRE_PRECOMPILED <vector> <string> <memory> <functional> <map> <unordered_map>
-    <nlohmann/json.hpp> <glm/glm.hpp> <glm/gtc/quaternion.hpp> <fmt/format.h>)
-
 # cumbre_library(NAME SOURCES... [DEPS targets...]): one library per source folder.
 function(cumbre_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -15,7 +11,6 @@ function(cumbre_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  target_precompile_headers(${name} PRIVATE ${CUMBRE_PRECOMPILED})
 endfunction()
 
 # cumbre_test(NAME SOURCES... DEPS targets...): one GoogleTest program, its cases discovered by CTest.
@@ -26,7 +21,6 @@ function(cumbre_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  target_precompile_headers(${name} PRIVATE ${CUMBRE_PRECOMPILED} <gtest/gtest.h> <gmock/gmock.h>)
   target_compile_definitions(${name} PRIVATE CUMBRE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "CUMBRE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
