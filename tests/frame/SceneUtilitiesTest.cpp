@@ -44,6 +44,7 @@
 #include "frame/SaveLoad.h"
 #include "frame/SimulateCam.h"
 #include "frame/destroy.h"
+#include "tests/support/TempFolder.h"
 
 namespace cumbre {
 namespace {
@@ -61,21 +62,7 @@ void ExpectVec(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
   EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& name)
-      : path_(std::filesystem::temp_directory_path() /
-              ("cumbre-frame-" + name + "-" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testsupport::TempFolder;
 
 class SceneUtilitiesTest : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@
 
 #include "engine/nav/NavGeometry.h"
 #include "engine/nav/NavSettings.h"
+#include "tests/support/TempFolder.h"
 
 namespace engine::navtest {
 
@@ -23,20 +24,6 @@ inline NavSettings TestSettings() {
   return s;
 }
 
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& name)
-      : path_(std::filesystem::temp_directory_path() /
-              ("cumbre-nav-" + name + "-" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using testsupport::TempFolder;
 
 }  // namespace engine::navtest
