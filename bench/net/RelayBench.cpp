@@ -11,10 +11,7 @@
 #include <enet/enet.h>
 #include <fmt/format.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,8 +30,7 @@
 #include "engine/net/EnetClientTransport.h"
 #include "engine/net/EnetLibrary.h"
 #include "engine/net/RoomClient.h"
-
-extern char** environ;
+#include "tests/support/ServerProcess.h"
 
 namespace {
 
@@ -76,51 +72,7 @@ struct Latencies {
   }
 };
 
-class ServerProcess {
- public:
-  ServerProcess() {
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    const char* argv[] = {CUMBRE_SERVER_BINARY, "--port", "0", "--log-level", "error", nullptr};
-    if (posix_spawn(&pid_, CUMBRE_SERVER_BINARY, &actions, nullptr, const_cast<char**>(argv),
-                    environ) != 0) {
-      pid_ = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    file_ = fdopen(out[0], "r");
-    char line[256] = {};
-    unsigned port = 0;
-    if (file_ && fgets(line, sizeof line, file_)) {
-      std::sscanf(line, "cumbre-server listening on 127.0.0.1:%u", &port);
-    }
-    port_ = static_cast<uint16_t>(port);
-  }
-  // Only a child that was started is stopped: kill(-1) would reach every process of the user.
-  ~ServerProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (file_) fclose(file_);
-  }
-  double RssKb() const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6));
-    }
-    return 0;
-  }
-  uint16_t port() const { return port_; }
-
- private:
-  pid_t pid_ = -1;
-  FILE* file_ = nullptr;
-  uint16_t port_ = 0;
-};
+using testsupport::ServerProcess;
 
 // Calls and stream updates carry [stamp, seat]: the stamp times the trip, and with the seat it
 // names the message for the tap.
@@ -376,7 +328,7 @@ Result DriveRooms(uint16_t port, Durations durations, const PhaseHooks& hooks) {
 
 // cumbre-server's resident memory per room, once every client is seated.
 double ServerKbPerRoom() {
-  ServerProcess server;
+  ServerProcess server("error");
   if (server.port() == 0) {
     log::Error("relay bench: cumbre-server did not start");
     return 0;

@@ -1,8 +1,5 @@
 // cumbre-server on loopback with real ENet clients: started on a free port, stopped at the end.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,58 +8,12 @@
 #include "engine/net/ChatClient.h"
 #include "engine/net/EnetClientTransport.h"
 #include "tests/server/Harness.h"
-
-extern char** environ;
+#include "tests/support/ServerProcess.h"
 
 namespace cumbre::test {
 namespace {
 
-// The server process, which prints the port it took on its first line.
-class ServerProcess {
- public:
-  ServerProcess() {
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const char* argv[] = {CUMBRE_SERVER_BINARY, "--port",      "0",    "--bind",
-                          "127.0.0.1",          "--log-level", "warn", nullptr};
-    if (posix_spawn(&pid_, CUMBRE_SERVER_BINARY, &actions, nullptr, const_cast<char**>(argv),
-                    environ) != 0) {
-      pid_ = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    output_ = fdopen(out[0], "r");
-    char line[256] = {};
-    unsigned port = 0;
-    if (output_ && fgets(line, sizeof line, output_) &&
-        std::sscanf(line, "cumbre-server listening on 127.0.0.1:%u", &port) == 1) {
-      port_ = static_cast<uint16_t>(port);
-    }
-  }
-  ~ServerProcess() {
-    if (pid_ > 0 && !stopped_) Stop();
-    if (output_) fclose(output_);
-  }
-  // SIGTERM, then the exit status.
-  int Stop() {
-    stopped_ = true;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  uint16_t port() const { return port_; }
-
- private:
-  pid_t pid_ = -1;
-  FILE* output_ = nullptr;
-  uint16_t port_ = 0;
-  bool stopped_ = false;
-};
+using testsupport::ServerProcess;
 
 struct ChatInbox : ChatListener {
   void OnMessages(const std::string&, const std::vector<std::string>& senders,
