@@ -192,8 +192,9 @@ int32_t RoomClient::Instantiate(const std::string& templateName, Vec3 position, 
     return 0;
   }
   if (!Queue(msg::Instantiate{viewId, templateName, position, rotation, group, data})) return 0;
-  Instantiation inst{viewId,   localActor_, localActor_,     templateName, position,
-                     rotation, group,       std::move(data), true};
+  Instantiation inst{
+      {viewId, localActor_, localActor_, templateName, position, rotation, group, std::move(data)},
+      true};
   views_[viewId] = ViewRecord{inst, nextViewOrder_++};
   if (instantiateHook_) instantiateHook_(inst);
   return viewId;
@@ -472,8 +473,7 @@ void RoomClient::On(const msg::PlayerPropertiesChanged& m) {
 
 void RoomClient::On(const msg::Instantiated& m) {
   if (!InRoom()) return;
-  Instantiation inst{m.viewId,   m.owner, m.creator, m.templateName,        m.position,
-                     m.rotation, m.group, m.data,    m.owner == localActor_};
+  Instantiation inst{m, m.owner == localActor_};
   views_[m.viewId] = ViewRecord{inst, nextViewOrder_++};
   if (instantiateHook_) instantiateHook_(inst);
 }

@@ -39,15 +39,8 @@ struct RoomState {
   PropertyTable properties;
 };
 
-struct Instantiation {
-  int32_t viewId = 0;
-  int32_t owner = 0;
-  int32_t creator = 0;
-  std::string templateName;
-  Vec3 position{};
-  Quat rotation = kIdentity;
-  int32_t group = 0;
-  ValueList data;
+// What the service announced, and whether this client owns it.
+struct Instantiation : msg::Instantiated {
   bool isMine = false;
 };
 

@@ -2,22 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/server/Harness.h"
+#include "tests/support/RoughLink.h"
 
 namespace cumbre::test {
 namespace {
 
-LinkConditions Rough() {
-  LinkConditions c;
-  c.latencyMs = 30;
-  c.jitterMs = 40;
-  c.loss = 0.2;
-  c.duplicate = 0.1;
-  c.reorder = 0.3;
-  return c;
-}
-
 TEST(RemoteCalls, AllViaServerHasOneOrderOnEveryClientUnderLossAndReordering) {
-  Harness h(7, Rough());
+  Harness h(7, testsupport::RoughLink());
   std::vector<TestClient*> clients;
   for (int i = 0; i < 4; ++i) clients.push_back(&h.Seat(fmt::format("p{}", i), "r"));
   h.Run(1000);
@@ -55,7 +46,7 @@ TEST(RemoteCalls, ReachReceiversWithTheRealSenderAndTheTargetSet) {
 }
 
 TEST(LateJoiner, ReceivesPropertiesObjectsAndBufferedCallsInTheirOriginalOrder) {
-  Harness h(3, Rough());
+  Harness h(3, testsupport::RoughLink());
   RoomOptions options;
   options.properties = {{"G", 0}};
   TestClient& a = h.Seat("a", "r", options);
@@ -149,7 +140,7 @@ TEST(Objects, SceneViewsFollowTheMasterClient) {
 }
 
 TEST(Streams, UpdatesNeverGoBackwardsUnderReordering) {
-  LinkConditions c = Rough();
+  LinkConditions c = testsupport::RoughLink();
   c.sequenceUnreliable = false;  // let reordered datagrams through to the room client
   Harness h(11, c);
   TestClient& a = h.Seat("a", "r");

@@ -4,19 +4,10 @@
 
 #include "engine/core/Log.h"
 #include "tests/engine/net/NetClients.h"
+#include "tests/support/RoughLink.h"
 
 namespace cumbre::test {
 namespace {
-
-LinkConditions Rough() {
-  LinkConditions c;
-  c.latencyMs = 30;
-  c.jitterMs = 40;
-  c.loss = 0.2;
-  c.duplicate = 0.1;
-  c.reorder = 0.3;
-  return c;
-}
 
 TEST(Instantiation, BuildsTheTemplateOnEveryClientWithItsOwnerBeforeAnyHookRuns) {
   NetClients net;
@@ -76,7 +67,7 @@ TEST(Instantiation, ATemplateWithoutAViewGetsOneAndAnUnknownTemplateIsNamed) {
 }
 
 TEST(LateJoiner, BuildsTheLiveObjectsAndRunsTheBufferedCallsInTheirOrder) {
-  NetClients net(Rough(), 5);
+  NetClients net(testsupport::RoughLink(), 5);
   NetClient& a = net.Seat("a");
   NetClient& b = net.Seat("b");
   int32_t first = net.Spawn(a);
