@@ -82,6 +82,15 @@ struct EndDragHandler {
   virtual ~EndDragHandler() = default;
   virtual void OnEndDrag(PointerEventData& data) = 0;
 };
+// Every pointer event a component can take: for components that pass them all on.
+struct AllPointerHandlers : PointerEnterHandler,
+                            PointerExitHandler,
+                            PointerDownHandler,
+                            PointerUpHandler,
+                            PointerClickHandler,
+                            BeginDragHandler,
+                            DragHandler,
+                            EndDragHandler {};
 // The event system's selection (the control that has the focus) moved to or from this object.
 struct SelectionHandler {
   virtual ~SelectionHandler() = default;

@@ -9,15 +9,7 @@
 
 namespace engine {
 
-class PointerEvents : public Component,
-                      public PointerEnterHandler,
-                      public PointerExitHandler,
-                      public PointerDownHandler,
-                      public PointerUpHandler,
-                      public PointerClickHandler,
-                      public BeginDragHandler,
-                      public DragHandler,
-                      public EndDragHandler {
+class PointerEvents : public Component, public AllPointerHandlers {
  public:
   using PointerEvent = Event<const PointerEventData&>;
 

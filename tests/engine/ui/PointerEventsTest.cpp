@@ -11,15 +11,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 // Writes every pointer event it receives as "object event pointer".
-class Recorder : public Component,
-                 public PointerEnterHandler,
-                 public PointerExitHandler,
-                 public PointerDownHandler,
-                 public PointerUpHandler,
-                 public PointerClickHandler,
-                 public BeginDragHandler,
-                 public DragHandler,
-                 public EndDragHandler {
+class Recorder : public Component, public AllPointerHandlers {
  public:
   explicit Recorder(Log* log) : log_(log) {}
   void OnPointerEnter(PointerEventData& d) override { Write("enter", d); }
