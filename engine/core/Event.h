@@ -56,9 +56,14 @@ class Event {
   void RemoveAllListeners() { listeners_.clear(); }
   size_t listenerCount() const { return listeners_.size(); }
 
+  // The snapshots are taken only when there is something to call: most events have no
+  // persistent calls, and a raise with no listener costs nothing.
   void Invoke(Args... args) const {
-    const auto calls = persistentCalls;
-    for (const auto& call : calls) InvokeOne(call, args...);
+    if (!persistentCalls.empty()) {
+      const auto calls = persistentCalls;
+      for (const auto& call : calls) InvokeOne(call, args...);
+    }
+    if (listeners_.empty()) return;
     const auto snapshot = listeners_;
     for (const auto& l : snapshot) {
       if (!l->life || l->life->alive) l->fn(args...);
