@@ -318,15 +318,17 @@ void World::ProcessDestroyQueue(bool all) {
                 [](const PendingDestroy& p) { return p.at < 0 || (!p.object && !p.component); });
 }
 
+// A component's last moments: its routines end, then its destruction hook runs (only when its
+// creation hook did).
+void World::EndComponent(Component& c) {
+  StopRoutines(c, {}, true);
+  if (!c.created_) return;
+  RecordComponent(context_, "component destroyed", c);
+  c.OnDestroy();
+}
+
 void World::TearDown(Object& object) {
-  for (size_t i = 0; i < object.components_.size(); ++i) {
-    Component& c = *object.components_[i];
-    StopRoutines(c, {}, true);
-    if (c.created_) {
-      RecordComponent(context_, "component destroyed", c);
-      c.OnDestroy();
-    }
-  }
+  for (size_t i = 0; i < object.components_.size(); ++i) EndComponent(*object.components_[i]);
   const auto children = object.children_;
   for (Object* child : children) TearDown(*child);
 }
@@ -361,11 +363,7 @@ void World::DestroyComponentNow(Component& c) {
   Object& owner = c.object();
   c.enabled_ = false;
   UpdateLive(c);
-  StopRoutines(c, {}, true);
-  if (c.created_) {
-    RecordComponent(context_, "component destroyed", c);
-    c.OnDestroy();
-  }
+  EndComponent(c);
   if (owner.transform_ == &c) return;
   std::erase_if(owner.components_, [&](const auto& p) { return p.get() == &c; });
 }

@@ -136,6 +136,7 @@ class World {
   void FixedSteps();
   void ProcessDestroyQueue(bool all);
   void DestroyNow(Object& object);
+  void EndComponent(Component& component);
   void TearDown(Object& object);
   void EraseObject(Object& object);
   void DestroyComponentNow(Component& component);
