@@ -106,6 +106,7 @@ void Room::Remove(int32_t actor, Outbox& out) {
   std::erase_if(log_,
                 [&](const LogEntry& e) { return !e.instantiation && e.call.sender == actor; });
   std::erase_if(sceneOwners_, [&](const auto& kv) { return kv.second == actor; });
+  streamOrder_.ForgetSender(actor);
   if (master_ == actor) master_ = members_.empty() ? 0 : members_.front().actor;
   Broadcast(msg::PlayerLeft{actor, master_}, out);
 }
@@ -276,11 +277,7 @@ bool Room::On(const Member& who, const msg::Stream& m, Outbox& out) {
            fmt::format("state stream for view {} from a player who does not control it", m.viewId));
     return false;
   }
-  auto [it, first] = streamSequence_.try_emplace(m.viewId, m.sequence);
-  if (!first) {
-    if (static_cast<int32_t>(m.sequence - it->second) <= 0) return false;  // late or repeated
-    it->second = m.sequence;
-  }
+  if (!streamOrder_.Accept(m.viewId, who.actor, m.sequence)) return false;  // late or repeated
   Broadcast(msg::StreamEvent{m.viewId, m.sequence, m.values, who.actor}, out, who.actor,
             Channel::Unreliable);
   return false;
@@ -298,7 +295,7 @@ bool Room::On(const Member& who, const msg::LoadLevel& m, Outbox& out) {
   level_ = m.buildIndex;
   // The scene's own views start afresh with the new level.
   std::erase_if(log_, [](const LogEntry& e) { return IsSceneView(e.viewId); });
-  std::erase_if(streamSequence_, [](const auto& kv) { return IsSceneView(kv.first); });
+  streamOrder_.ForgetViews(IsSceneView);
   sceneOwners_.clear();
   Broadcast(msg::LevelLoad{level_}, out, who.actor);
   return false;
@@ -343,7 +340,7 @@ void Room::SendTo(int32_t actor, const engine::net::Message& message, Outbox& ou
 
 void Room::DestroyView(int32_t viewId) {
   views_.erase(viewId);
-  streamSequence_.erase(viewId);
+  streamOrder_.ForgetView(viewId);
   std::erase_if(log_, [&](const LogEntry& e) { return e.viewId == viewId; });
 }
 

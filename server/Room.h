@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/net/Protocol.h"
+#include "engine/net/StreamOrder.h"
 #include "server/Outbox.h"
 
 namespace server {
@@ -98,7 +99,7 @@ class Room {
   std::map<int32_t, View> views_;
   std::vector<LogEntry> log_;
   std::map<int32_t, int32_t> sceneOwners_;  // scene views handed to a player
-  std::map<int32_t, uint32_t> streamSequence_;
+  engine::net::StreamOrder streamOrder_;
 };
 
 }  // namespace server

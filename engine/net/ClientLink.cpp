@@ -1,11 +1,13 @@
 #include "engine/net/ClientLink.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 
 namespace engine::net {
 
 namespace {
-constexpr int64_t kKeepAliveMs = 1000;
+constexpr int64_t kMaxKeepAliveMs = 1000;
 }
 
 ClientLink::ClientLink(std::unique_ptr<ClientTransport> transport)
@@ -19,7 +21,7 @@ std::optional<DisconnectCause> ClientLink::Open(const std::string& region, Messa
   Close();
   hello_ = std::move(hello);
   kickCause_ = DisconnectCause::None;
-  lastHeard_ = lastSent_ = NowMs();
+  lastHeard_ = lastPing_ = NowMs();
   if (std::optional<DisconnectCause> failed = transport_->Connect(region)) return failed;
   open_ = true;
   return std::nullopt;
@@ -49,7 +51,7 @@ void ClientLink::Poll(const MessageHandler& onMessage, const LostHandler& lost) 
       up_ = true;
       transport_->Send(Channel::Reliable, EncodeMessage(hello_));
       transport_->Flush();
-      lastSent_ = lastHeard_;
+      lastPing_ = lastHeard_;
       continue;
     }
     if (event.kind == TransportEvent::Kind::Disconnected) {
@@ -81,8 +83,9 @@ void ClientLink::Poll(const MessageHandler& onMessage, const LostHandler& lost) 
 void ClientLink::Send() {
   if (!up_) return;
   int64_t now = NowMs();
-  if (now - lastSent_ >= kKeepAliveMs && out_[0].Empty() && out_[1].Empty()) {
+  if (now - lastPing_ >= KeepAliveMs()) {
     Queue(msg::Ping{static_cast<uint32_t>(now)});
+    lastPing_ = now;
   }
   bool sent = false;
   for (int channel = 0; channel < kChannelCount; ++channel) {
@@ -91,9 +94,11 @@ void ClientLink::Send() {
       sent = true;
     }
   }
-  if (!sent) return;
-  lastSent_ = now;
-  transport_->Flush();
+  if (sent) transport_->Flush();
+}
+
+int64_t ClientLink::KeepAliveMs() const {
+  return std::clamp<int64_t>(timeoutMs_ / 4, 1, kMaxKeepAliveMs);
 }
 
 void ClientLink::End(DisconnectCause cause, const LostHandler& lost) {

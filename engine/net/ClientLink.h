@@ -29,7 +29,9 @@ class ClientLink {
   void Queue(const Message& message, Channel channel = Channel::Reliable);
   // Hands over what arrived, in order; when the link ends, closes it and calls `lost` once.
   void Poll(const MessageHandler& onMessage, const LostHandler& lost);
-  // Sends what was queued, one datagram per channel (more only past the size limits).
+  // Sends what was queued, one datagram per channel (more only past the size limits), with a
+  // ping whenever the keep-alive interval has passed, whatever else goes out: only the server's
+  // answer shows a client that does nothing but send that the server is still there.
   void Send();
 
   int64_t NowMs() const { return transport_->NowMs(); }
@@ -38,6 +40,8 @@ class ClientLink {
 
  private:
   void End(DisconnectCause cause, const LostHandler& lost);
+  // A quarter of the timeout, at most a second: several pings fit in the silence it allows.
+  int64_t KeepAliveMs() const;
 
   std::unique_ptr<ClientTransport> transport_;
   Message hello_;
@@ -46,7 +50,7 @@ class ClientLink {
   DisconnectCause kickCause_ = DisconnectCause::None;
   DatagramBuilder out_[kChannelCount];
   int64_t lastHeard_ = 0;
-  int64_t lastSent_ = 0;
+  int64_t lastPing_ = 0;
   int64_t timeoutMs_ = 10000;
   int64_t roundTripMs_ = 0;
 };

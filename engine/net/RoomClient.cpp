@@ -430,6 +430,7 @@ void RoomClient::On(const msg::PlayerLeft& m) {
   std::sort(owned.begin(), owned.end());
   for (const auto& [order, viewId] : owned) RemoveView(viewId);
   std::erase_if(sceneOwners_, [&](const auto& kv) { return kv.second == m.actor; });
+  receivedOrder_.ForgetSender(m.actor);
   std::erase_if(players_, [&](const Player& p) { return p.actor == m.actor; });
   if (m.newMaster != master_) {
     master_ = m.newMaster;
@@ -512,12 +513,7 @@ void RoomClient::On(const msg::RpcEvent& m) {
 }
 
 void RoomClient::On(const msg::StreamEvent& m) {
-  if (!InRoom()) return;
-  auto [it, first] = receivedSequence_.try_emplace(m.viewId, m.sequence);
-  if (!first) {
-    if (static_cast<int32_t>(m.sequence - it->second) <= 0) return;  // older than what we have
-    it->second = m.sequence;
-  }
+  if (!InRoom() || !StreamInOrder(m)) return;
   auto handler = handlers_.find(m.viewId);
   if (handler == handlers_.end()) return;
   StateStream stream(m.values);
@@ -551,7 +547,7 @@ void RoomClient::ClearRoom() {
   room_ = {};
   players_.clear();
   sceneOwners_.clear();
-  receivedSequence_.clear();
+  receivedOrder_.Clear();
   sentSequence_.clear();
   localActor_ = 0;
   master_ = 0;
@@ -562,7 +558,7 @@ void RoomClient::ClearRoom() {
 
 void RoomClient::RemoveView(int32_t viewId) {
   views_.erase(viewId);
-  receivedSequence_.erase(viewId);
+  receivedOrder_.ForgetView(viewId);
   sentSequence_.erase(viewId);
   if (destroyHook_) destroyHook_(viewId);
 }
@@ -600,6 +596,11 @@ void RoomClient::Serialize() {
     if (stream.Count() == 0) continue;
     Queue(msg::Stream{viewId, ++sentSequence_[viewId], stream.Take()}, Channel::Unreliable);
   }
+}
+
+bool RoomClient::StreamInOrder(const msg::StreamEvent& m) {
+  // An update the previous controller sent before the change may still be on its way.
+  return m.sender == Controller(m.viewId) && receivedOrder_.Accept(m.viewId, m.sender, m.sequence);
 }
 
 template <class F>

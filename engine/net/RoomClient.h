@@ -32,6 +32,7 @@
 #include "engine/core/System.h"
 #include "engine/net/ClientLink.h"
 #include "engine/net/RoomCallbacks.h"
+#include "engine/net/StreamOrder.h"
 
 namespace engine {
 class Context;
@@ -206,6 +207,9 @@ class RoomClient : public System {
   Sender MakeSender(int32_t actor, int32_t viewId) const;
   void ApplyLevel(int32_t buildIndex);
   void Serialize();
+  // True when an update comes from the view's controller and is newer than the last one that
+  // controller streamed for it.
+  bool StreamInOrder(const msg::StreamEvent& m);
   template <class F>
   void Notify(F&& call);
 
@@ -230,7 +234,7 @@ class RoomClient : public System {
   std::map<int32_t, int32_t> sceneOwners_;
   std::map<int32_t, ViewHandler*> handlers_;
   std::map<int32_t, uint32_t> sentSequence_;
-  std::map<int32_t, uint32_t> receivedSequence_;
+  StreamOrder receivedOrder_;
 
   InstantiateHook instantiateHook_;
   DestroyHook destroyHook_;

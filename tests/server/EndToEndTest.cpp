@@ -81,5 +81,36 @@ TEST(EndToEnd, TwoRealClientsJoinCallWriteAndChat) {
   EXPECT_EQ(server.Stop(), 0);
 }
 
+// Alone in a room, a client that streams every tick hears from the server only through its
+// keep-alive; both ends time out after 600 ms of silence, and the client streams for 2 s.
+TEST(EndToEnd, ALoneStreamingClientOutlivesTheTimeout) {
+  constexpr int kTimeoutMs = 600;
+  ServerProcess server("warn", {"--timeout-ms", std::to_string(kTimeoutMs)});
+  ASSERT_NE(server.port(), 0) << "cumbre-server did not start";
+  RegionSettings regions;
+  regions.Set("us", {"127.0.0.1", server.port()});
+  TestClient a(std::make_unique<EnetClientTransport>(regions, kTimeoutMs));
+  a.room.SetTimeoutMs(kTimeoutMs);
+  // Serves the client until `done` holds or `seconds` of wall time pass.
+  auto serve = [&](auto done, int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done() && std::chrono::steady_clock::now() < deadline) a.room.Service();
+    return done();
+  };
+
+  a.room.Connect({"us", "1", "solo"});
+  ASSERT_TRUE(serve([&] { return a.room.IsConnected(); }, 3));
+  a.room.CreateRoom("alone", {});
+  ASSERT_TRUE(serve([&] { return a.room.InRoom(); }, 3));
+  int32_t view = a.room.Instantiate("Player", {}, kIdentity);
+  a.View(view).outgoing = Value(1);
+  serve([&] { return !a.room.InRoom(); }, 2);
+  EXPECT_TRUE(a.room.InRoom());
+  EXPECT_EQ(a.recorder.events,
+            (std::vector<std::string>{"connected", "created room", "joined room"}));
+  a.room.Disconnect();
+  EXPECT_EQ(server.Stop(), 0);
+}
+
 }  // namespace
 }  // namespace cumbre::test

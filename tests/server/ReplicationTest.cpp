@@ -175,6 +175,89 @@ TEST(Streams, OnlyTheControllerStreams) {
   EXPECT_EQ(b.View(view).received.back(), 5);
 }
 
+// How control of a streamed view passes from a (actor 1), which streamed it for a while, to
+// another client of a room of three.
+struct ControlChange {
+  const char* name;
+  bool sceneView;
+  int32_t newController;
+  void (*change)(TestClient& a, int32_t view);
+  friend void PrintTo(const ControlChange& c, std::ostream* os) { *os << c.name; }
+};
+
+class StreamsAfterControlChange : public ::testing::TestWithParam<ControlChange> {};
+
+TEST_P(StreamsAfterControlChange, TheNewControllersUpdatesReachEveryoneWithinAFewTicks) {
+  const ControlChange& change = GetParam();
+  Harness h;
+  std::vector<TestClient*> clients{&h.Seat("a", "r"), &h.Seat("b", "r"), &h.Seat("c", "r")};
+  constexpr int32_t kSceneView = 5;
+  std::vector<RecordingView> sceneViews(clients.size());
+  int32_t view = kSceneView;
+  if (change.sceneView) {
+    for (size_t i = 0; i < clients.size(); ++i) clients[i]->room.RegisterView(view, &sceneViews[i]);
+  } else {
+    view = clients[0]->room.Instantiate("Lever", {}, kIdentity);
+    h.Run(200);
+  }
+  auto viewOn = [&](size_t i) -> RecordingView& {
+    return change.sceneView ? sceneViews[i] : clients[i]->View(view);
+  };
+  for (size_t i = 0; i < clients.size(); ++i)
+    viewOn(i).outgoing = Value(clients[i]->room.LocalActor());
+  h.Run(8000);  // long enough for the first controller's sequence to run far ahead
+  ASSERT_EQ(viewOn(2).received.back(), 1);
+
+  std::vector<size_t> before;
+  for (size_t i = 0; i < clients.size(); ++i) before.push_back(viewOn(i).received.size());
+  change.change(*clients[0], view);
+  h.Run(500);  // five serialization ticks
+  ASSERT_TRUE(clients[change.newController - 1]->room.IsMine(view));
+  for (size_t i = 0; i < clients.size(); ++i) {
+    TestClient& c = *clients[i];
+    if (!c.room.InRoom() || c.room.LocalActor() == change.newController) continue;
+    SCOPED_TRACE(c.room.nickname());
+    const std::vector<int>& seen = viewOn(i).received;
+    auto fromNew = std::count(seen.begin() + before[i], seen.end(), change.newController);
+    ASSERT_GE(fromNew, 3);
+    auto firstNew = std::find(seen.begin() + before[i], seen.end(), change.newController);
+    EXPECT_TRUE(
+        std::all_of(firstNew, seen.end(), [&](int v) { return v == change.newController; }));
+  }
+  if (change.sceneView) {
+    for (size_t i = 0; i < clients.size(); ++i)
+      clients[i]->room.UnregisterView(view, &sceneViews[i]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, StreamsAfterControlChange,
+    ::testing::Values(
+        ControlChange{"MasterHandsTheRoleOn", true, 2,
+                      [](TestClient& a, int32_t) { a.room.SetMasterClient(2); }},
+        ControlChange{"MasterLeaves", true, 2, [](TestClient& a, int32_t) { a.room.Disconnect(); }},
+        ControlChange{"SceneViewHandedOver", true, 3,
+                      [](TestClient& a, int32_t view) { a.room.TransferOwnership(view, 3); }},
+        ControlChange{"OwnershipTransferred", false, 2,
+                      [](TestClient& a, int32_t view) { a.room.TransferOwnership(view, 2); }}),
+    [](const auto& info) { return info.param.name; });
+
+// Streaming fills every send tick, so only a keep-alive of its own keeps the server answering.
+TEST(Streams, ALoneStreamingClientStaysConnectedForAMinute) {
+  for (int64_t timeoutMs : {10000, 300}) {
+    SCOPED_TRACE(timeoutMs);
+    Harness h;
+    TestClient& a = h.Seat("a", "r");
+    a.room.SetTimeoutMs(timeoutMs);
+    int32_t view = a.room.Instantiate("Player", {}, kIdentity);
+    a.View(view).outgoing = Value(1);
+    h.Run(60000);
+    EXPECT_TRUE(a.room.InRoom());
+    EXPECT_FALSE(std::any_of(a.recorder.events.begin(), a.recorder.events.end(),
+                             [](const std::string& e) { return e.starts_with("disconnected"); }));
+  }
+}
+
 TEST(Levels, MasterLoadsForEveryoneWithAutomaticSync) {
   Harness h;
   TestClient& a = h.Seat("a", "r");

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -17,16 +18,19 @@ namespace testsupport {
 
 class ServerProcess {
  public:
-  explicit ServerProcess(const char* logLevel = "warn") {
+  // `options` go on the command line after the port, address and log level.
+  explicit ServerProcess(const char* logLevel = "warn", std::vector<std::string> options = {}) {
     int out[2];
     if (pipe(out) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const char* argv[] = {CUMBRE_SERVER_BINARY, "--port",      "0",      "--bind",
-                          "127.0.0.1",          "--log-level", logLevel, nullptr};
-    if (posix_spawn(&pid_, CUMBRE_SERVER_BINARY, &actions, nullptr, const_cast<char**>(argv),
+    std::vector<const char*> argv = {CUMBRE_SERVER_BINARY, "--port",      "0",     "--bind",
+                                     "127.0.0.1",          "--log-level", logLevel};
+    for (const std::string& option : options) argv.push_back(option.c_str());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, CUMBRE_SERVER_BINARY, &actions, nullptr, const_cast<char**>(argv.data()),
                     environ) != 0) {
       pid_ = -1;
     }

@@ -1,10 +1,12 @@
-// The client side on its own: region settings, operations refused in the wrong state, voice.
+// The client side on its own: region settings, operations refused in the wrong state, voice,
+// the order of stream updates.
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
 #include "engine/net/RegionSettings.h"
 #include "engine/net/RoomClient.h"
 #include "engine/net/SimNetwork.h"
+#include "engine/net/StreamOrder.h"
 #include "engine/net/Voice.h"
 
 namespace {
@@ -113,6 +115,35 @@ TEST(StateStream, ReadsInWriteOrderAndNilPastTheEnd) {
   EXPECT_EQ(in.ReceiveNext(), Value(1.5f));
   EXPECT_EQ(in.ReceiveNext(), Value(Vec3(1, 2, 3)));
   EXPECT_TRUE(in.ReceiveNext().IsNil());
+}
+
+TEST(StreamOrder, EachSenderOfAViewHasItsOwnOrderAndSequencesWrap) {
+  StreamOrder order;
+  struct Step {
+    int32_t view, sender;
+    uint32_t sequence;
+    bool accepted;
+  };
+  const Step steps[] = {
+      {5, 1, 80, true},
+      {5, 1, 80, false},  // repeated
+      {5, 1, 79, false},  // late
+      {5, 2, 1, true},    // a new controller starts low
+      {5, 1, 81, true},
+      {6, 1, 1, true},  // another view of the same sender
+      {7, 3, 0xFFFFFFFFu, true},
+      {7, 3, 0, true},  // past the wrap
+      {7, 3, 0xFFFFFFFEu, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(::testing::Message() << s.view << "/" << s.sender << "#" << s.sequence);
+    EXPECT_EQ(order.Accept(s.view, s.sender, s.sequence), s.accepted);
+  }
+  order.ForgetSender(1);
+  EXPECT_TRUE(order.Accept(5, 1, 2));   // what the leaver streamed is forgotten
+  EXPECT_FALSE(order.Accept(5, 2, 1));  // the other sender of the view is kept
+  order.ForgetView(5);
+  EXPECT_TRUE(order.Accept(5, 2, 1));
 }
 
 }  // namespace
