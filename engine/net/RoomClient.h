@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/System.h"
@@ -181,6 +182,7 @@ class RoomClient : public System {
   void On(const msg::LobbyStats& m);
   void On(const msg::RoomList& m);
   void On(const msg::RoomJoined& m);
+  void On(const msg::RoomPlayers& m);
   void On(const msg::OperationFailed& m);
   void On(const msg::PlayerJoined& m);
   void On(const msg::PlayerLeft& m);
@@ -199,6 +201,8 @@ class RoomClient : public System {
   template <class T>
   void On(const T& m);
 
+  // Enters the room once the snapshot has all its players.
+  void EnterWhenComplete();
   void Lost(DisconnectCause cause);
   void ClearRoom();
   void RemoveView(int32_t viewId);
@@ -214,9 +218,11 @@ class RoomClient : public System {
   ClientState state_ = ClientState::Disconnected;
   bool inLobby_ = false;
   std::vector<RoomInfo> roomList_;
+  std::vector<RoomInfo> roomListParts_;  // of a list whose last part has not arrived
   int32_t playersOnService_ = 0;
   int32_t roomCount_ = 0;
 
+  std::optional<msg::RoomJoined> joining_;  // the snapshot while its players arrive
   RoomState room_;
   std::vector<Player> players_;  // in actor order
   int32_t localActor_ = 0;
