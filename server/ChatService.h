@@ -2,7 +2,10 @@
 // The text-chat service: channels per application id, each keeping its last messages, with
 // subscribers that receive every new message with its sender. The sender is the user id the
 // connection gave, stamped by the server; a user id belongs to one live connection of an
-// application at a time. A channel lives while it has subscribers.
+// application at a time. A second connection claiming a live id is refused, not renamed: a
+// renamed user would post under a name it never chose, which others could take for someone
+// else's. (A client that reconnects before the server saw its old connection go waits for that
+// connection's timeout.) A channel lives while it has subscribers.
 #include <deque>
 #include <map>
 #include <set>

@@ -34,8 +34,8 @@ struct Limits {
   size_t roomsCreatedPerPeer = 100;
   // Chat channels one user is subscribed to at once (the game uses one or two).
   size_t chatChannelsPerUser = 32;
-  // Encoded bytes of the chat history the whole service keeps; beyond it, new messages still
-  // reach the subscribers but are not kept for later ones. 100 lines of 1 KB in 160 channels.
+  // Bytes (senders and texts) of the chat history the whole service keeps; beyond it, new messages
+  // still reach the subscribers but are not kept for later ones. 100 lines of 1 KB in 160 channels.
   size_t chatHistoryBytes = 16 * 1024 * 1024;
 };
 

@@ -239,12 +239,8 @@ bool Room::On(const Member& who, const msg::Instantiate& m, Outbox& out) {
   msg::Instantiated record{m.viewId,   who.actor,  who.actor, m.templateName,
                            m.position, m.rotation, m.group,   m.data};
   size_t bytes = engine::net::EncodeMessage(record).size();
-  if (logBytes_ + bytes > limits_.replayBytesPerRoom) {
-    Refuse(
-        who, out,
-        fmt::format("the room keeps {} of its {} bytes for late joiners; the instantiation of {} "
-                    "bytes is not made",
-                    logBytes_, limits_.replayBytesPerRoom, bytes));
+  if (std::string fault = ReplayFault(bytes); !fault.empty()) {
+    Refuse(who, out, fmt::format("instantiation of view {} not made: {}", m.viewId, fault));
     return false;
   }
   views_[m.viewId] = View{record};
@@ -431,11 +427,13 @@ std::string Room::BufferFault(const Member& who, size_t bytes) const {
     return fmt::format("the player has its limit of {} buffered calls in the room",
                        limits_.bufferedCallsPerPlayer);
   }
-  if (logBytes_ + bytes > limits_.replayBytesPerRoom) {
-    return fmt::format("the room keeps {} of its {} bytes for late joiners", logBytes_,
-                       limits_.replayBytesPerRoom);
-  }
-  return {};
+  return ReplayFault(bytes);
+}
+
+std::string Room::ReplayFault(size_t bytes) const {
+  if (logBytes_ + bytes <= limits_.replayBytesPerRoom) return {};
+  return fmt::format("the room keeps {} of its {} bytes for late joiners, and this takes {}",
+                     logBytes_, limits_.replayBytesPerRoom, bytes);
 }
 
 template <class P>

@@ -95,6 +95,8 @@ class Room {
   void SendSnapshot(const Member& joiner, bool created, Outbox& out);
   // Why a buffered call of `bytes` from `who` may not be kept; empty when it may.
   std::string BufferFault(const Member& who, size_t bytes) const;
+  // Why `bytes` more may not be kept for late joiners; empty when they may.
+  std::string ReplayFault(size_t bytes) const;
   template <class P>
   void EraseLog(P pred);
 

@@ -331,16 +331,17 @@ TEST(RelayGrowth, AChatHistoryLargerThanADatagramReachesTheSubscriber) {
   config.chatHistory = 40;
   Harness h(1, {}, config);
   ChatRoom chat(h);
-  ChatUser& ana = chat.Add("ana");
-  ana.client.Subscribe("c", 0);
+  std::string longest(kMaxNameLength, 'u');
+  ChatUser& user = chat.Add(longest);
+  user.client.Subscribe("c", 0);
   chat.Run();
-  for (int i = 0; i < 30; ++i) ana.client.Publish("c", std::string(1000, 'a' + i % 26));
+  for (int i = 0; i < 30; ++i) user.client.Publish("c", std::string(kMaxTextLength, 'a' + i % 26));
   chat.Run();
   ChatUser& late = chat.Add("late");
   late.client.Subscribe("c", 30);
   chat.Run();
   ASSERT_EQ(late.lines.size(), 31u);
-  EXPECT_EQ(late.lines.back(), "c ana: " + std::string(1000, 'a' + 29 % 26));
+  EXPECT_EQ(late.lines.back(), "c " + longest + ": " + std::string(kMaxTextLength, 'a' + 29 % 26));
 }
 
 TEST(RelayGrowth, AFailureQuotingALongRoomNameReachesTheClient) {
