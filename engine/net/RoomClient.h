@@ -20,6 +20,10 @@
 // when the sender is the master). Buffered calls reach later joiners, after the
 // instantiations and calls that came before them.
 //
+// A room's snapshot may take several messages (RoomJoined, then RoomPlayers), and the lobby's
+// room list several parts: the client enters the room, or replaces its list, once it has them
+// all, so OnJoinedRoom and OnRoomListUpdate always see the whole.
+//
 // A request the server's decoder would reject (a string or list over the limits, a datagram
 // too large) is refused here with an error in the log, so it never costs the other messages
 // that share its datagram.

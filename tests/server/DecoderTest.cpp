@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "engine/core/Log.h"
 #include "engine/net/Limits.h"
 #include "engine/net/Protocol.h"
 #include "engine/net/fuzz/FuzzTargets.h"
@@ -138,6 +139,19 @@ TEST(Decoder, BuilderSplitsAtTheLimitsAndKeepsOrder) {
     ASSERT_TRUE(r.ok());
     for (const Message& m : r.messages) EXPECT_EQ(std::get<msg::Ping>(m).time, expected++);
   }
+}
+
+TEST(Decoder, BuilderRefusesAMessageOverTheLimitAndKeepsTheRest) {
+  log::Capture log;
+  DatagramBuilder builder;
+  EXPECT_TRUE(builder.Add(msg::Ping{1}));
+  ValueList big(40, Value(std::string(1000, 'x')));
+  EXPECT_FALSE(builder.Add(msg::RpcEvent{1001, "Big", big, 1}));
+  EXPECT_TRUE(builder.Add(msg::Ping{2}));
+  std::vector<Bytes> datagrams = builder.Take();
+  ASSERT_EQ(datagrams.size(), 1u);
+  EXPECT_EQ(DecodeDatagram(datagrams[0]).messages.size(), 2u);
+  EXPECT_TRUE(log.Contains("a RpcEvent message of")) << "the refusal is logged";
 }
 
 // What runs "briefly in CI": every fuzz entry point over the starting corpus and mutations of it.
