@@ -23,8 +23,8 @@ bool IsBuffered(RpcTarget target) {
          target == RpcTarget::AllBufferedViaServer;
 }
 
-// Applies changes to a table (nil removes a key); false when the result would be too large.
-bool Merge(PropertyTable& table, const PropertyTable& changes) {
+// A table with the changes applied (nil removes a key).
+PropertyTable Merged(const PropertyTable& table, const PropertyTable& changes) {
   PropertyTable merged = table;
   for (const auto& [key, value] : changes) {
     if (value.IsNil()) {
@@ -33,21 +33,46 @@ bool Merge(PropertyTable& table, const PropertyTable& changes) {
       merged[key] = value;
     }
   }
-  if (merged.size() > engine::net::kMaxProperties) return false;
-  table = std::move(merged);
-  return true;
+  return merged;
+}
+
+PropertyTable Listed(const PropertyTable& table, const std::vector<std::string>& lobbyKeys) {
+  PropertyTable listed;
+  for (const std::string& key : lobbyKeys) {
+    auto it = table.find(key);
+    if (it != table.end()) listed[key] = it->second;
+  }
+  return listed;
 }
 
 }  // namespace
 
-Room::Room(std::string name, const engine::net::RoomOptions& options, uint64_t order)
+std::string PropertiesFault(const PropertyTable& table, const std::vector<std::string>& lobbyKeys,
+                            const Limits& limits) {
+  if (table.size() > engine::net::kMaxProperties) {
+    return fmt::format("{} keys, over the limit of {}", table.size(), engine::net::kMaxProperties);
+  }
+  if (size_t bytes = engine::net::EncodedSize(table); bytes > limits.propertyTableBytes) {
+    return fmt::format("{} bytes, over the limit of {}", bytes, limits.propertyTableBytes);
+  }
+  size_t listed = engine::net::EncodedSize(Listed(table, lobbyKeys));
+  if (!lobbyKeys.empty() && listed > limits.listedPropertyBytes) {
+    return fmt::format("{} bytes shown in the lobby, over the limit of {}", listed,
+                       limits.listedPropertyBytes);
+  }
+  return {};
+}
+
+Room::Room(std::string name, const engine::net::RoomOptions& options, uint64_t order,
+           const Limits& limits)
     : name_(std::move(name)),
       maxPlayers_(options.maxPlayers),
       open_(options.open),
       visible_(options.visible),
       properties_(options.properties),
       lobbyKeys_(options.lobbyKeys),
-      order_(order) {
+      order_(order),
+      limits_(limits) {
   std::erase_if(properties_, [](const auto& kv) { return kv.second.IsNil(); });
 }
 
@@ -65,24 +90,15 @@ bool Room::Matches(const PropertyTable& expected) const {
 }
 
 engine::net::RoomInfo Room::Info() const {
-  engine::net::RoomInfo info{
-      name_, static_cast<int32_t>(members_.size()), maxPlayers_, open_, visible_, {}};
-  for (const std::string& key : lobbyKeys_) {
-    auto it = properties_.find(key);
-    if (it != properties_.end()) info.properties[key] = it->second;
-  }
-  return info;
+  return {name_,    static_cast<int32_t>(members_.size()), maxPlayers_, open_,
+          visible_, Listed(properties_, lobbyKeys_)};
 }
 
 int32_t Room::Add(PeerId peer, const std::string& nickname, bool created, Outbox& out) {
   Member member{nextActor_++, peer, nickname, {}};
   if (members_.empty()) master_ = member.actor;
   members_.push_back(member);
-
-  msg::RoomJoined joined{created,     name_, maxPlayers_, open_,        visible_,
-                         properties_, {},    master_,     member.actor, level_};
-  for (const Member& m : members_) joined.players.push_back({m.actor, m.nickname, m.properties});
-  out.Queue(peer, joined);
+  SendSnapshot(member, created, out);
   for (const auto& [viewId, owner] : sceneOwners_)
     out.Queue(peer, msg::OwnerChanged{viewId, owner});
   for (const LogEntry& entry : log_) {
@@ -96,6 +112,33 @@ int32_t Room::Add(PeerId peer, const std::string& nickname, bool created, Outbox
   return member.actor;
 }
 
+// The players' tables together may be far larger than a datagram, so the players go in as
+// many messages as they need; each table alone fits one (Limits.h).
+void Room::SendSnapshot(const Member& joiner, bool created, Outbox& out) {
+  std::vector<engine::net::PlayerInfo> players;
+  for (const Member& m : members_) players.push_back({m.actor, m.nickname, m.properties});
+  msg::RoomJoined joined{created,
+                         name_,
+                         maxPlayers_,
+                         open_,
+                         visible_,
+                         properties_,
+                         {},
+                         master_,
+                         joiner.actor,
+                         level_,
+                         static_cast<int32_t>(players.size())};
+  // Room for the list's own header beside the rest of the message.
+  size_t budget = engine::net::kMaxDatagramBytes - engine::net::EncodeMessage(joined).size() - 8;
+  auto runs = engine::net::SplitBySize(players, budget,
+                                       [](const auto& p) { return engine::net::EncodedSize(p); });
+  joined.players = std::move(runs.front());
+  out.Queue(joiner.peer, joined);
+  for (size_t i = 1; i < runs.size(); ++i) {
+    out.Queue(joiner.peer, msg::RoomPlayers{std::move(runs[i])});
+  }
+}
+
 void Room::Remove(int32_t actor, Outbox& out) {
   std::erase_if(members_, [&](const Member& m) { return m.actor == actor; });
   std::vector<int32_t> owned;
@@ -103,8 +146,7 @@ void Room::Remove(int32_t actor, Outbox& out) {
     if (view.record.owner == actor) owned.push_back(viewId);
   }
   for (int32_t viewId : owned) DestroyView(viewId);
-  std::erase_if(log_,
-                [&](const LogEntry& e) { return !e.instantiation && e.call.sender == actor; });
+  EraseLog([&](const LogEntry& e) { return !e.instantiation && e.call.sender == actor; });
   std::erase_if(sceneOwners_, [&](const auto& kv) { return kv.second == actor; });
   streamOrder_.ForgetSender(actor);
   if (master_ == actor) master_ = members_.empty() ? 0 : members_.front().actor;
@@ -128,10 +170,12 @@ bool Room::On(const Member& who, const msg::SetRoomProperties& m, Outbox& out) {
     Refuse(who, out, "only the master client writes room properties");
     return false;
   }
-  if (!Merge(properties_, m.properties)) {
-    Refuse(who, out, "the room's property table would exceed its limit");
+  PropertyTable merged = Merged(properties_, m.properties);
+  if (std::string fault = PropertiesFault(merged, lobbyKeys_, limits_); !fault.empty()) {
+    Refuse(who, out, "the room's properties would take " + fault + "; they stay as they were");
     return false;
   }
+  properties_ = std::move(merged);
   Broadcast(msg::RoomPropertiesChanged{m.properties}, out);
   return std::any_of(m.properties.begin(), m.properties.end(), [&](const auto& kv) {
     return std::find(lobbyKeys_.begin(), lobbyKeys_.end(), kv.first) != lobbyKeys_.end();
@@ -157,10 +201,12 @@ bool Room::On(const Member& who, const msg::SetPlayerProperties& m, Outbox& out)
     return false;
   }
   Member* self = Find(who.actor);
-  if (!Merge(self->properties, m.properties)) {
-    Refuse(who, out, "the player's property table would exceed its limit");
+  PropertyTable merged = Merged(self->properties, m.properties);
+  if (std::string fault = PropertiesFault(merged, {}, limits_); !fault.empty()) {
+    Refuse(who, out, "the player's properties would take " + fault + "; they stay as they were");
     return false;
   }
+  self->properties = std::move(merged);
   Broadcast(msg::PlayerPropertiesChanged{who.actor, m.properties}, out);
   return false;
 }
@@ -193,8 +239,14 @@ bool Room::On(const Member& who, const msg::Instantiate& m, Outbox& out) {
   }
   msg::Instantiated record{m.viewId,   who.actor,  who.actor, m.templateName,
                            m.position, m.rotation, m.group,   m.data};
+  size_t bytes = engine::net::EncodeMessage(record).size();
+  if (std::string fault = ReplayFault(bytes); !fault.empty()) {
+    Refuse(who, out, fmt::format("instantiation of view {} not made: {}", m.viewId, fault));
+    return false;
+  }
   views_[m.viewId] = View{record};
-  log_.push_back({m.viewId, true, {}});
+  log_.push_back({m.viewId, true, {}, bytes});
+  logBytes_ += bytes;
   Broadcast(record, out, who.actor);
   return false;
 }
@@ -246,11 +298,23 @@ bool Room::On(const Member& who, const msg::TransferOwnership& m, Outbox& out) {
 
 bool Room::On(const Member& who, const msg::Rpc& m, Outbox& out) {
   if (!ViewExists(m.viewId) || m.method.empty() || m.method.size() > engine::net::kMaxNameLength) {
-    Refuse(who, out, fmt::format("remote call \"{}\" on unknown view {}", m.method, m.viewId));
+    Refuse(who, out,
+           fmt::format("remote call \"{}\" on unknown view {}",
+                       engine::net::QuotePeerText(m.method), m.viewId));
     return false;
   }
   msg::RpcEvent call{m.viewId, m.method, m.args, who.actor};
-  if (IsBuffered(m.target)) log_.push_back({m.viewId, false, call});
+  if (IsBuffered(m.target)) {
+    size_t bytes = engine::net::EncodeMessage(call).size();
+    if (std::string fault = BufferFault(who, bytes); !fault.empty()) {
+      Refuse(who, out,
+             fmt::format("buffered call \"{}\" on view {} not made: {}",
+                         engine::net::QuotePeerText(m.method), m.viewId, fault));
+      return false;
+    }
+    log_.push_back({m.viewId, false, call, bytes});
+    logBytes_ += bytes;
+  }
   switch (m.target) {
     case RpcTarget::All:
     case RpcTarget::AllBuffered:
@@ -294,7 +358,7 @@ bool Room::On(const Member& who, const msg::LoadLevel& m, Outbox& out) {
   }
   level_ = m.buildIndex;
   // The scene's own views start afresh with the new level.
-  std::erase_if(log_, [](const LogEntry& e) { return IsSceneView(e.viewId); });
+  EraseLog([](const LogEntry& e) { return IsSceneView(e.viewId); });
   streamOrder_.ForgetViews(IsSceneView);
   sceneOwners_.clear();
   Broadcast(msg::LevelLoad{level_}, out, who.actor);
@@ -341,7 +405,41 @@ void Room::SendTo(int32_t actor, const engine::net::Message& message, Outbox& ou
 void Room::DestroyView(int32_t viewId) {
   views_.erase(viewId);
   streamOrder_.ForgetView(viewId);
-  std::erase_if(log_, [&](const LogEntry& e) { return e.viewId == viewId; });
+  EraseLog([&](const LogEntry& e) { return e.viewId == viewId; });
+}
+
+std::string Room::BufferFault(const Member& who, size_t bytes) const {
+  size_t calls = 0;
+  size_t mine = 0;
+  for (const LogEntry& e : log_) {
+    if (e.instantiation) continue;
+    ++calls;
+    if (e.call.sender == who.actor) ++mine;
+  }
+  if (calls >= limits_.bufferedCallsPerRoom) {
+    return fmt::format("the room keeps its limit of {} buffered calls",
+                       limits_.bufferedCallsPerRoom);
+  }
+  if (mine >= limits_.bufferedCallsPerPlayer) {
+    return fmt::format("the player has its limit of {} buffered calls in the room",
+                       limits_.bufferedCallsPerPlayer);
+  }
+  return ReplayFault(bytes);
+}
+
+std::string Room::ReplayFault(size_t bytes) const {
+  if (logBytes_ + bytes <= limits_.replayBytesPerRoom) return {};
+  return fmt::format("the room keeps {} of its {} bytes for late joiners, and this takes {}",
+                     logBytes_, limits_.replayBytesPerRoom, bytes);
+}
+
+template <class P>
+void Room::EraseLog(P pred) {
+  std::erase_if(log_, [&](const LogEntry& e) {
+    if (!pred(e)) return false;
+    logBytes_ -= e.bytes;
+    return true;
+  });
 }
 
 }  // namespace server

@@ -9,12 +9,18 @@
 
 #include "engine/net/Protocol.h"
 #include "engine/net/StreamOrder.h"
+#include "server/Limits.h"
 #include "server/Outbox.h"
 
 namespace server {
 
 namespace msg = engine::net::msg;
 using engine::PropertyTable;
+
+// Why a property table may not be kept (too many keys, too many bytes, or, with `lobbyKeys`,
+// too many bytes shown in the lobby); empty when it may.
+std::string PropertiesFault(const PropertyTable& table, const std::vector<std::string>& lobbyKeys,
+                            const Limits& limits);
 
 struct Member {
   int32_t actor = 0;
@@ -25,7 +31,8 @@ struct Member {
 
 class Room {
  public:
-  Room(std::string name, const engine::net::RoomOptions& options, uint64_t order);
+  Room(std::string name, const engine::net::RoomOptions& options, uint64_t order,
+       const Limits& limits);
 
   const std::string& name() const { return name_; }
   size_t playerCount() const { return members_.size(); }
@@ -40,8 +47,9 @@ class Room {
   bool Matches(const PropertyTable& expected) const;
   engine::net::RoomInfo Info() const;
 
-  // Seats a player: it receives the room, the live objects and the buffered calls in order;
-  // the others learn of the arrival. Returns the new actor number.
+  // Seats a player: it receives the room (in as many messages as its players need), the live
+  // objects and the buffered calls in order; the others learn of the arrival. Returns the new
+  // actor number.
   int32_t Add(PeerId peer, const std::string& nickname, bool created, Outbox& out);
   // Removes a player: its objects and buffered calls go, the master passes on if it was the
   // master, and every remaining client gets one PlayerLeft.
@@ -59,6 +67,7 @@ class Room {
     int32_t viewId = 0;
     bool instantiation = false;
     msg::RpcEvent call;
+    size_t bytes = 0;  // encoded, as the late joiner receives it
   };
 
   bool On(const Member& who, const msg::SetRoomProperties& m, Outbox& out);
@@ -84,6 +93,13 @@ class Room {
                  engine::net::Channel channel = engine::net::Channel::Reliable);
   void SendTo(int32_t actor, const engine::net::Message& message, Outbox& out);
   void DestroyView(int32_t viewId);
+  void SendSnapshot(const Member& joiner, bool created, Outbox& out);
+  // Why a buffered call of `bytes` from `who` may not be kept; empty when it may.
+  std::string BufferFault(const Member& who, size_t bytes) const;
+  // Why `bytes` more may not be kept for late joiners; empty when they may.
+  std::string ReplayFault(size_t bytes) const;
+  template <class P>
+  void EraseLog(P pred);
 
   std::string name_;
   int32_t maxPlayers_;
@@ -98,6 +114,8 @@ class Room {
   int32_t level_ = -1;
   std::map<int32_t, View> views_;
   std::vector<LogEntry> log_;
+  size_t logBytes_ = 0;
+  const Limits& limits_;
   std::map<int32_t, int32_t> sceneOwners_;  // scene views handed to a player
   engine::net::StreamOrder streamOrder_;
 };

@@ -12,7 +12,8 @@ using engine::net::Operation;
 
 namespace {
 
-std::string OptionsFault(const std::string& name, const engine::net::RoomOptions& options) {
+std::string OptionsFault(const std::string& name, const engine::net::RoomOptions& options,
+                         const Limits& limits) {
   if (name.size() > engine::net::kMaxNameLength) return "the room name is too long";
   if (options.maxPlayers < 0 || options.maxPlayers > engine::net::kMaxPlayersPerRoom) {
     return fmt::format("maximum players {} is outside 0..{}", options.maxPlayers,
@@ -23,7 +24,18 @@ std::string OptionsFault(const std::string& name, const engine::net::RoomOptions
     if (key.empty() || key.size() > engine::net::kMaxNameLength)
       return "a listed key is not a name";
   }
+  PropertyTable kept = options.properties;
+  std::erase_if(kept, [](const auto& kv) { return kv.second.IsNil(); });
+  if (std::string fault = PropertiesFault(kept, options.lobbyKeys, limits); !fault.empty()) {
+    return "the room's properties would take " + fault;
+  }
   return {};
+}
+
+std::vector<engine::net::Bytes> Encoded(const std::vector<msg::RoomList>& parts) {
+  std::vector<engine::net::Bytes> encoded;
+  for (const msg::RoomList& part : parts) encoded.push_back(engine::net::EncodeMessage(part));
+  return encoded;
 }
 
 }  // namespace
@@ -66,7 +78,7 @@ void RoomService::On(PeerId peer, Player& p, const msg::JoinLobby&) {
   out_.Queue(peer, msg::LobbyStats{static_cast<int32_t>(players_.size()),
                                    static_cast<int32_t>(roomCount_)});
   out_.Queue(peer, msg::LobbyJoined{});
-  out_.Queue(peer, ListOf(RoomsOf(p)));
+  SendList(peer, Encoded(ListOf(RoomsOf(p))));
 }
 
 void RoomService::On(PeerId, Player& p, const msg::LeaveLobby&) {
@@ -101,7 +113,7 @@ void RoomService::On(PeerId peer, Player& p, const msg::JoinRoom& m) {
   auto it = rooms.find(m.name);
   if (it == rooms.end()) {
     return Fail(peer, Operation::JoinRoom, ErrorCode::RoomNotFound,
-                fmt::format("no room named \"{}\"", m.name));
+                fmt::format("no room named \"{}\"", engine::net::QuotePeerText(m.name)));
   }
   Room& room = *it->second;
   if (!room.open()) {
@@ -141,8 +153,14 @@ bool RoomService::MayEnter(PeerId peer, const Player& p, Operation op) {
 
 void RoomService::Create(PeerId peer, Player& p, std::string name,
                          const engine::net::RoomOptions& options, Operation op) {
-  if (std::string fault = OptionsFault(name, options); !fault.empty()) {
+  if (std::string fault = OptionsFault(name, options, limits_); !fault.empty()) {
     return Fail(peer, op, ErrorCode::InvalidRequest, fault);
+  }
+  if (p.roomsCreated >= limits_.roomsCreatedPerPeer) {
+    return Fail(peer, op, ErrorCode::NotAllowed,
+                fmt::format("this connection has created its limit of {} rooms; it may still join "
+                            "rooms",
+                            limits_.roomsCreatedPerPeer));
   }
   RoomMap& rooms = RoomsOf(p);
   if (name.empty()) {
@@ -150,11 +168,13 @@ void RoomService::Create(PeerId peer, Player& p, std::string name,
       name = fmt::format("room-{}", ++nextRoomName_);
     } while (rooms.contains(name));
   } else if (rooms.contains(name)) {
-    return Fail(peer, op, ErrorCode::RoomNameTaken,
-                fmt::format("a room named \"{}\" already exists", name));
+    return Fail(
+        peer, op, ErrorCode::RoomNameTaken,
+        fmt::format("a room named \"{}\" already exists", engine::net::QuotePeerText(name)));
   }
   auto& room = rooms[name];
-  room = std::make_unique<Room>(name, options, nextRoomOrder_++);
+  room = std::make_unique<Room>(name, options, nextRoomOrder_++, limits_);
+  ++p.roomsCreated;
   ++roomCount_;
   statsDirty_ = true;
   Seat(peer, p, *room, true);
@@ -190,7 +210,7 @@ void RoomService::MarkLobby(const Player& p) {
   dirtyLists_.insert(p.info.region + "/" + p.info.appVersion);
 }
 
-msg::RoomList RoomService::ListOf(const RoomMap& rooms) const {
+std::vector<msg::RoomList> RoomService::ListOf(const RoomMap& rooms) const {
   std::vector<const Room*> listed;
   for (const auto& [name, room] : rooms) {
     if (room->visible()) listed.push_back(room.get());
@@ -200,24 +220,37 @@ msg::RoomList RoomService::ListOf(const RoomMap& rooms) const {
     return a->playerCount() > b->playerCount();
   });
   if (listed.size() > engine::net::kMaxListedRooms) listed.resize(engine::net::kMaxListedRooms);
-  msg::RoomList list;
-  for (const Room* room : listed) list.rooms.push_back(room->Info());
-  return list;
+  std::vector<engine::net::RoomInfo> infos;
+  for (const Room* room : listed) infos.push_back(room->Info());
+  // Room for the list's own header beside the rest of the message.
+  size_t budget =
+      engine::net::kMaxDatagramBytes - engine::net::EncodeMessage(msg::RoomList{}).size() - 8;
+  std::vector<msg::RoomList> parts;
+  for (auto& run : engine::net::SplitBySize(
+           infos, budget, [](const auto& info) { return engine::net::EncodedSize(info); })) {
+    parts.push_back({std::move(run), true});
+  }
+  parts.back().more = false;
+  return parts;
+}
+
+void RoomService::SendList(PeerId peer, const std::vector<engine::net::Bytes>& parts) {
+  for (const engine::net::Bytes& part : parts) {
+    out_.Queue(peer, engine::net::Channel::Reliable, part);
+  }
 }
 
 void RoomService::Flush() {
   if (dirtyLists_.empty() && !statsDirty_) return;
   engine::net::Bytes stats = engine::net::EncodeMessage(
       msg::LobbyStats{static_cast<int32_t>(players_.size()), static_cast<int32_t>(roomCount_)});
-  std::map<std::string, engine::net::Bytes> lists;
-  for (const std::string& scope : dirtyLists_) {
-    lists[scope] = engine::net::EncodeMessage(ListOf(rooms_[scope]));
-  }
+  std::map<std::string, std::vector<engine::net::Bytes>> lists;
+  for (const std::string& scope : dirtyLists_) lists[scope] = Encoded(ListOf(rooms_[scope]));
   for (const auto& [peer, p] : players_) {
     if (!p.inLobby) continue;
     if (statsDirty_) out_.Queue(peer, engine::net::Channel::Reliable, stats);
     auto it = lists.find(p.info.region + "/" + p.info.appVersion);
-    if (it != lists.end()) out_.Queue(peer, engine::net::Channel::Reliable, it->second);
+    if (it != lists.end()) SendList(peer, it->second);
   }
   dirtyLists_.clear();
   statsDirty_ = false;

@@ -19,7 +19,7 @@ struct ClientInfo {
 
 class RoomService {
  public:
-  explicit RoomService(Outbox& out) : out_(out) {}
+  RoomService(Outbox& out, const Limits& limits) : out_(out), limits_(limits) {}
 
   // A peer whose hello was accepted: it is told the service's counts.
   void Connect(PeerId peer, ClientInfo info);
@@ -38,6 +38,7 @@ class RoomService {
     bool inLobby = false;
     Room* room = nullptr;
     int32_t actor = 0;
+    size_t roomsCreated = 0;
   };
   using RoomMap = std::map<std::string, std::unique_ptr<Room>>;
 
@@ -58,9 +59,12 @@ class RoomService {
   void Fail(PeerId peer, engine::net::Operation op, engine::net::ErrorCode code, std::string why);
   RoomMap& RoomsOf(const Player& p) { return rooms_[p.info.region + "/" + p.info.appVersion]; }
   void MarkLobby(const Player& p);
-  msg::RoomList ListOf(const RoomMap& rooms) const;
+  // The room list in as many parts as it needs.
+  std::vector<msg::RoomList> ListOf(const RoomMap& rooms) const;
+  void SendList(PeerId peer, const std::vector<engine::net::Bytes>& parts);
 
   Outbox& out_;
+  const Limits& limits_;
   std::map<PeerId, Player> players_;
   std::map<std::string, RoomMap> rooms_;  // by region and application version
   size_t roomCount_ = 0;

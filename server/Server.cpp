@@ -38,7 +38,9 @@ bool IsName(const std::string& s) {
 }  // namespace
 
 Server::Server(ServerConfig config)
-    : config_(std::move(config)), rooms_(*this), chat_(*this, config_.chatHistory) {}
+    : config_(std::move(config)),
+      rooms_(*this, config_.limits),
+      chat_(*this, config_.chatHistory, config_.limits) {}
 
 void Server::OnPeerConnected(PeerId peer, int64_t nowMs) {
   Peer& p = peers_[peer];
@@ -175,7 +177,8 @@ void Server::Admit(PeerId peer, Peer& p, const msg::Hello& hello) {
   if (std::find(config_.regions.begin(), config_.regions.end(), hello.region) ==
       config_.regions.end()) {
     return Kick(peer, p, DisconnectCause::InvalidRegion,
-                fmt::format("region \"{}\" is not served here", hello.region));
+                fmt::format("region \"{}\" is not served here",
+                            engine::net::QuotePeerText(hello.region)));
   }
   if (config_.maxCcu > 0 && rooms_.playerCount() >= config_.maxCcu) {
     return Kick(peer, p, DisconnectCause::MaxCcuReached,
@@ -191,8 +194,9 @@ void Server::Admit(PeerId peer, Peer& p, const msg::ChatHello& hello) {
     return Kick(peer, p, DisconnectCause::InvalidAuthentication,
                 "chat hello without a valid protocol, application id and user id");
   }
+  std::string refused = chat_.Connect(peer, hello.appId + "/" + hello.appVersion, hello.userId);
+  if (!refused.empty()) return Kick(peer, p, DisconnectCause::InvalidAuthentication, refused);
   p.kind = Kind::Chat;
-  chat_.Connect(peer, hello.appId + "/" + hello.appVersion, hello.userId);
 }
 
 }  // namespace server

@@ -28,6 +28,8 @@ struct ServerConfig {
   int operationLimit = 2000;
   // Messages a chat channel keeps.
   size_t chatHistory = 100;
+  // What one client can make the server keep (Limits.h).
+  Limits limits;
   // 0: what arrived in one pass goes out at the end of it. Otherwise queued datagrams go out at
   // most this often, which bounds the datagrams of unsynchronised clients at the cost of latency.
   int64_t sendIntervalMs = 0;

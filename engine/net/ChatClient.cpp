@@ -28,31 +28,37 @@ void ChatClient::Disconnect() {
 
 bool ChatClient::Subscribe(const std::string& channel, int history) {
   if (!Require("Subscribe")) return false;
-  link_.Queue(msg::ChatSubscribe{channel, history});
-  return true;
+  return Queue(msg::ChatSubscribe{channel, history});
 }
 
 bool ChatClient::Unsubscribe(const std::string& channel) {
   if (!Require("Unsubscribe")) return false;
-  link_.Queue(msg::ChatUnsubscribe{channel});
-  return true;
+  return Queue(msg::ChatUnsubscribe{channel});
 }
 
 bool ChatClient::SetOnlineStatus(int status) {
   if (!Require("SetOnlineStatus")) return false;
-  link_.Queue(msg::ChatSetStatus{status});
-  return true;
+  return Queue(msg::ChatSetStatus{status});
 }
 
 bool ChatClient::Publish(const std::string& channel, const std::string& text) {
   if (!Require("Publish")) return false;
-  link_.Queue(msg::ChatPublish{channel, text});
-  return true;
+  return Queue(msg::ChatPublish{channel, text});
 }
 
 void ChatClient::BeginFrame(float) {
   link_.Poll([this](const Message& message) { Handle(message); },
              [this](DisconnectCause cause) { Lost(cause); });
+}
+
+bool ChatClient::Queue(const Message& message) {
+  // The server's own decoder decides what it would take.
+  if (std::string fault = RequestFault(message); !fault.empty()) {
+    log::Error("chat client: {} not sent: {}", MessageName(message), fault);
+    return false;
+  }
+  link_.Queue(message);
+  return true;
 }
 
 bool ChatClient::Require(const char* operation) const {

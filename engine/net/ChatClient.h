@@ -53,6 +53,8 @@ class ChatClient : public System {
 
  private:
   bool Require(const char* operation) const;
+  // False, with an error logged, when the server would reject the message.
+  bool Queue(const Message& message);
   void Handle(const Message& message);
   void Lost(DisconnectCause cause);
 

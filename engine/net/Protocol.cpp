@@ -5,6 +5,7 @@
 #include <array>
 #include <msgpack.hpp>
 
+#include "engine/core/Log.h"
 #include "engine/net/Limits.h"
 #include "engine/net/ValueCodec.h"
 
@@ -292,14 +293,27 @@ constexpr std::array<std::string_view, std::variant_size_v<Message>> kMessageNam
     "Kick",
     "ChatWelcome",
     "ChatSubscribed",
-    "ChatMessages"};
+    "ChatMessages",
+    "RoomPlayers"};
 
 // Bounds the unpacker itself, so a header that claims a huge container never allocates it.
 // (The ext limit counts the type byte too.)
 const msgpack::unpack_limit kUnpackLimit(kMaxListLength + 16, kMaxProperties, kMaxTextLength, 0, 32,
                                          kMaxValueDepth + 6);
 
-bool DecodeOne(const msgpack::object& obj, Message& out, std::string& error) {
+template <class T, size_t I = 0>
+constexpr size_t IndexOf() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, Message>, T>) {
+    return I;
+  } else {
+    return IndexOf<T, I + 1>();
+  }
+}
+
+// Requests are the messages up to the last chat request.
+constexpr size_t kLastRequest = IndexOf<msg::ChatSetStatus>();
+
+bool DecodeOne(const msgpack::object& obj, size_t size, Message& out, std::string& error) {
   if (obj.type != msgpack::type::ARRAY || obj.via.array.size == 0) {
     error = "a message is not a non-empty array";
     return false;
@@ -307,6 +321,11 @@ bool DecodeOne(const msgpack::object& obj, Message& out, std::string& error) {
   const msgpack::object& type = obj.via.array.ptr[0];
   if (type.type != msgpack::type::POSITIVE_INTEGER || type.via.u64 >= kMessageNames.size()) {
     error = "unknown message type";
+    return false;
+  }
+  if (type.via.u64 <= kLastRequest && size > kMaxRequestBytes) {
+    error = fmt::format("{}: a request of {} bytes is over the limit of {}",
+                        kMessageNames[type.via.u64], size, kMaxRequestBytes);
     return false;
   }
   msgpack::object_array fields{obj.via.array.size - 1, obj.via.array.ptr + 1};
@@ -320,7 +339,38 @@ bool DecodeOne(const msgpack::object& obj, Message& out, std::string& error) {
   return true;
 }
 
+template <class T>
+size_t SizeOf(const T& t) {
+  msgpack::sbuffer buffer;
+  Writer{buffer}(t);
+  return buffer.size();
+}
+
+// The name of an encoded message of ours: a short array whose first item is a small integer.
+std::string_view NameOfEncoded(const Bytes& encoded) {
+  bool known =
+      encoded.size() >= 2 && (encoded[0] & 0xf0) == 0x90 && encoded[1] < kMessageNames.size();
+  return known ? kMessageNames[encoded[1]] : "unknown";
+}
+
+bool IsContinuation(uint8_t byte) {
+  return (byte & 0xc0) == 0x80;
+}
+
 }  // namespace
+
+size_t EncodedSize(const PlayerInfo& player) {
+  return SizeOf(player);
+}
+size_t EncodedSize(const RoomInfo& room) {
+  return SizeOf(room);
+}
+size_t EncodedSize(const PropertyTable& table) {
+  return SizeOf(table);
+}
+size_t EncodedSize(const std::string& text) {
+  return SizeOf(text);
+}
 
 Bytes EncodeMessage(const Message& message) {
   msgpack::sbuffer buffer;
@@ -337,11 +387,16 @@ Bytes EncodeMessage(const Message& message) {
   return Bytes(data, data + buffer.size());
 }
 
-void DatagramBuilder::Add(const Message& message) {
-  AddEncoded(EncodeMessage(message));
+bool DatagramBuilder::Add(const Message& message) {
+  return AddEncoded(EncodeMessage(message));
 }
 
-void DatagramBuilder::AddEncoded(const Bytes& encoded) {
+bool DatagramBuilder::AddEncoded(const Bytes& encoded) {
+  if (encoded.size() > kMaxDatagramBytes) {
+    log::Error("a {} message of {} bytes is over the datagram limit of {}; not sent",
+               NameOfEncoded(encoded), encoded.size(), kMaxDatagramBytes);
+    return false;
+  }
   bool fits = !datagrams_.empty() && countInLast_ < kMaxMessagesPerDatagram &&
               datagrams_.back().size() + encoded.size() <= kMaxDatagramBytes;
   if (!fits) {
@@ -350,6 +405,7 @@ void DatagramBuilder::AddEncoded(const Bytes& encoded) {
   }
   datagrams_.back().insert(datagrams_.back().end(), encoded.begin(), encoded.end());
   ++countInLast_;
+  return true;
 }
 
 std::vector<Bytes> DatagramBuilder::Take() {
@@ -375,10 +431,11 @@ DecodeResult DecodeDatagram(std::span<const uint8_t> datagram) {
         result.error = "too many messages in one datagram";
         break;
       }
+      size_t start = offset;
       msgpack::object_handle handle =
           msgpack::unpack(data, datagram.size(), offset, nullptr, nullptr, kUnpackLimit);
       Message message;
-      if (!DecodeOne(handle.get(), message, result.error)) break;
+      if (!DecodeOne(handle.get(), offset - start, message, result.error)) break;
       result.messages.push_back(std::move(message));
     }
   } catch (const std::exception& e) {
@@ -386,6 +443,30 @@ DecodeResult DecodeDatagram(std::span<const uint8_t> datagram) {
   }
   if (!result.ok()) result.messages.clear();
   return result;
+}
+
+std::string RequestFault(const Message& message) {
+  Bytes encoded = EncodeMessage(message);
+  if (encoded.size() > kMaxRequestBytes) {
+    return fmt::format("{} bytes, over the request limit of {}", encoded.size(), kMaxRequestBytes);
+  }
+  return DecodeDatagram(encoded).error;
+}
+
+bool IsRequest(const Message& message) {
+  return message.index() <= kLastRequest;
+}
+
+std::string QuotePeerText(std::string_view text) {
+  bool cut = text.size() > kMaxQuotedLength;
+  size_t end = std::min(text.size(), kMaxQuotedLength);
+  while (cut && end > 0 && IsContinuation(static_cast<uint8_t>(text[end]))) --end;
+  std::string quoted(text.substr(0, end));
+  for (char& c : quoted) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) c = '?';
+  }
+  return cut ? quoted + "..." : quoted;
 }
 
 std::string_view MessageName(const Message& message) {

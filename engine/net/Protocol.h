@@ -4,20 +4,25 @@
 // A datagram is a sequence of at most kMaxMessagesPerDatagram msgpack arrays, one per message,
 // and at most kMaxDatagramBytes long. A message is [type, field, field, ...] with the fields of
 // its struct below in the order its Visit names them. Values are encoded as ValueCodec.h says.
+// A request (client to server) is at most kMaxRequestBytes encoded, so that what the server
+// relays from it fits a datagram; what the server sends that could outgrow one message (the
+// join snapshot, the room list, chat history) goes in several.
 // The reliable channel carries everything except state streams, which ride the unreliable
 // (sequenced) channel.
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "engine/core/Value.h"
 #include "engine/net/DisconnectCause.h"
+#include "engine/net/Limits.h"
 
 namespace engine::net {
 
-inline constexpr uint32_t kProtocolVersion = 1;
+inline constexpr uint32_t kProtocolVersion = 2;
 
 enum class Channel : uint8_t { Reliable = 0, Unreliable = 1 };
 inline constexpr int kChannelCount = 2;
@@ -301,15 +306,20 @@ struct LobbyStats {
     f(playersOnService), f(roomCount);
   }
 };
+// The lobby's room list, in as many parts as it needs: `more` says another part follows, and
+// the list is whole with the part that has it false.
 struct RoomList {
   std::vector<RoomInfo> rooms;
+  bool more = false;
   template <class F>
   void Visit(F& f) {
-    f(rooms);
+    f(rooms), f(more);
   }
 };
-// The room as it is when the receiver enters it. The live instantiations and buffered calls
-// follow as Instantiated and RpcEvent messages in their original order.
+// The room as it is when the receiver enters it. `players` holds the first of `playerCount`
+// players; the others follow in RoomPlayers messages, and the receiver is in the room once it
+// has them all. The live instantiations and buffered calls follow as Instantiated and RpcEvent
+// messages in their original order.
 struct RoomJoined {
   bool created = false;
   std::string name;
@@ -321,10 +331,19 @@ struct RoomJoined {
   int32_t master = 0;
   int32_t localActor = 0;
   int32_t level = -1;  // -1: no level loaded through the room
+  int32_t playerCount = 0;
   template <class F>
   void Visit(F& f) {
     f(created), f(name), f(maxPlayers), f(open), f(visible), f(properties), f(players), f(master),
-        f(localActor), f(level);
+        f(localActor), f(level), f(playerCount);
+  }
+};
+// More players of the room a RoomJoined announced, in actor order.
+struct RoomPlayers {
+  std::vector<PlayerInfo> players;
+  template <class F>
+  void Visit(F& f) {
+    f(players);
   }
 };
 struct OperationFailed {
@@ -505,18 +524,44 @@ using Message = std::variant<
     msg::PlayerJoined, msg::PlayerLeft, msg::MasterChanged, msg::RoomPropertiesChanged,
     msg::RoomFlagChanged, msg::PlayerPropertiesChanged, msg::Instantiated, msg::Destroyed,
     msg::OwnershipRequested, msg::OwnerChanged, msg::RpcEvent, msg::StreamEvent, msg::LevelLoad,
-    msg::Pong, msg::Refused, msg::Kick, msg::ChatWelcome, msg::ChatSubscribed, msg::ChatMessages>;
+    msg::Pong, msg::Refused, msg::Kick, msg::ChatWelcome, msg::ChatSubscribed, msg::ChatMessages,
+    msg::RoomPlayers>;
 
 using Bytes = std::vector<uint8_t>;
 
 // One encoded message.
 Bytes EncodeMessage(const Message& message);
 
-// Packs messages into datagrams of at most the size and count limits, keeping their order.
+// Encoded bytes of one record, table or string, as it sits inside a message.
+size_t EncodedSize(const PlayerInfo& player);
+size_t EncodedSize(const RoomInfo& room);
+size_t EncodedSize(const PropertyTable& table);
+size_t EncodedSize(const std::string& text);
+
+// Splits `items` into runs of at most kMaxListLength whose sizes (by `sizeOf`) add up to at most
+// `budget` each, keeping their order; an item larger than the budget goes alone.
+template <class T, class Size>
+std::vector<std::vector<T>> SplitBySize(const std::vector<T>& items, size_t budget, Size sizeOf) {
+  std::vector<std::vector<T>> runs(1);
+  size_t used = 0;
+  for (const T& item : items) {
+    size_t size = sizeOf(item);
+    if (!runs.back().empty() && (used + size > budget || runs.back().size() >= kMaxListLength)) {
+      runs.emplace_back();
+      used = 0;
+    }
+    runs.back().push_back(item);
+    used += size;
+  }
+  return runs;
+}
+
+// Packs messages into datagrams of at most the size and count limits, keeping their order. A
+// message that alone is over the size limit is refused with an error in the log.
 class DatagramBuilder {
  public:
-  void Add(const Message& message);
-  void AddEncoded(const Bytes& encoded);
+  bool Add(const Message& message);
+  bool AddEncoded(const Bytes& encoded);
   bool Empty() const { return datagrams_.empty(); }
   // The finished datagrams; the builder is empty afterwards.
   std::vector<Bytes> Take();
@@ -534,6 +579,15 @@ struct DecodeResult {
 
 // Decodes a whole datagram with bounds and type checks. Any fault rejects the whole datagram.
 DecodeResult DecodeDatagram(std::span<const uint8_t> datagram);
+
+// Why the server's decoder would reject this message as a request; empty when it would take it.
+std::string RequestFault(const Message& message);
+// Whether the message is one a client sends to the server.
+bool IsRequest(const Message& message);
+
+// The part of a peer's text a reply or a log line quotes: at most kMaxQuotedLength bytes, cut
+// at a character boundary and marked "...", with control characters replaced by '?'.
+std::string QuotePeerText(std::string_view text);
 
 // The message's name for logs.
 std::string_view MessageName(const Message& message);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
@@ -318,9 +319,8 @@ bool RoomClient::RequireMaster(const char* operation) const {
 
 bool RoomClient::Queue(const Message& message, Channel channel) {
   // The server's own decoder decides what it would take.
-  DecodeResult check = DecodeDatagram(EncodeMessage(message));
-  if (!check.ok()) {
-    log::Error("room client: {} not sent: {}", MessageName(message), check.error);
+  if (std::string fault = RequestFault(message); !fault.empty()) {
+    log::Error("room client: {} not sent: {}", MessageName(message), fault);
     return false;
   }
   link_.Queue(message, channel);
@@ -361,6 +361,7 @@ void RoomClient::On(const msg::Welcome& m) {
 void RoomClient::On(const msg::LobbyJoined&) {
   if (state_ != ClientState::Connected) return;
   inLobby_ = true;
+  roomListParts_.clear();
   Notify([](RoomCallbacks& t) { t.OnJoinedLobby(); });
 }
 
@@ -371,12 +372,40 @@ void RoomClient::On(const msg::LobbyStats& m) {
 
 void RoomClient::On(const msg::RoomList& m) {
   if (!inLobby_) return;
-  roomList_ = m.rooms;
+  size_t room = kMaxListedRooms - std::min(kMaxListedRooms, roomListParts_.size());
+  if (m.rooms.size() > room) log::Warn("room client: the room list is over its limit; cut");
+  roomListParts_.insert(roomListParts_.end(), m.rooms.begin(),
+                        m.rooms.begin() + static_cast<long>(std::min(room, m.rooms.size())));
+  if (m.more) return;
+  roomList_ = std::exchange(roomListParts_, {});
   Notify([&](RoomCallbacks& t) { t.OnRoomListUpdate(roomList_); });
 }
 
 void RoomClient::On(const msg::RoomJoined& m) {
   if (state_ != ClientState::Joining) return;
+  if (m.playerCount < static_cast<int32_t>(m.players.size()) ||
+      m.playerCount > kMaxPlayersPerRoom) {
+    log::Warn("room client: dropped a room snapshot of {} players that announces {}",
+              m.players.size(), m.playerCount);
+    return;
+  }
+  joining_ = m;
+  EnterWhenComplete();
+}
+
+void RoomClient::On(const msg::RoomPlayers& m) {
+  if (state_ != ClientState::Joining || !joining_) return;
+  std::vector<PlayerInfo>& players = joining_->players;
+  size_t room = static_cast<size_t>(joining_->playerCount) - players.size();
+  if (m.players.size() > room) log::Warn("room client: the room snapshot has extra players; cut");
+  players.insert(players.end(), m.players.begin(),
+                 m.players.begin() + static_cast<long>(std::min(room, m.players.size())));
+  EnterWhenComplete();
+}
+
+void RoomClient::EnterWhenComplete() {
+  if (joining_->players.size() < static_cast<size_t>(joining_->playerCount)) return;
+  msg::RoomJoined m = std::move(*joining_);
   ClearRoom();
   state_ = ClientState::InRoom;
   inLobby_ = false;
@@ -552,6 +581,7 @@ void RoomClient::ClearRoom() {
   localActor_ = 0;
   master_ = 0;
   roomLevel_ = -1;
+  joining_.reset();
   hold_ = nullptr;
   held_.clear();
 }

@@ -20,6 +20,10 @@
 // when the sender is the master). Buffered calls reach later joiners, after the
 // instantiations and calls that came before them.
 //
+// A room's snapshot may take several messages (RoomJoined, then RoomPlayers), and the lobby's
+// room list several parts: the client enters the room, or replaces its list, once it has them
+// all, so OnJoinedRoom and OnRoomListUpdate always see the whole.
+//
 // A request the server's decoder would reject (a string or list over the limits, a datagram
 // too large) is refused here with an error in the log, so it never costs the other messages
 // that share its datagram.
@@ -27,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/System.h"
@@ -182,6 +187,7 @@ class RoomClient : public System {
   void On(const msg::LobbyStats& m);
   void On(const msg::RoomList& m);
   void On(const msg::RoomJoined& m);
+  void On(const msg::RoomPlayers& m);
   void On(const msg::OperationFailed& m);
   void On(const msg::PlayerJoined& m);
   void On(const msg::PlayerLeft& m);
@@ -200,6 +206,8 @@ class RoomClient : public System {
   template <class T>
   void On(const T& m);
 
+  // Enters the room once the snapshot has all its players.
+  void EnterWhenComplete();
   void Lost(DisconnectCause cause);
   void ClearRoom();
   void RemoveView(int32_t viewId);
@@ -218,9 +226,11 @@ class RoomClient : public System {
   ClientState state_ = ClientState::Disconnected;
   bool inLobby_ = false;
   std::vector<RoomInfo> roomList_;
+  std::vector<RoomInfo> roomListParts_;  // of a list whose last part has not arrived
   int32_t playersOnService_ = 0;
   int32_t roomCount_ = 0;
 
+  std::optional<msg::RoomJoined> joining_;  // the snapshot while its players arrive
   RoomState room_;
   std::vector<Player> players_;  // in actor order
   int32_t localActor_ = 0;

@@ -26,6 +26,36 @@ std::vector<std::string> SplitRegions(const std::string& list) {
   return regions;
 }
 
+// What one client can make the server keep (server/Limits.h says why each default).
+void AddLimitOptions(CLI::App& app, server::Limits& limits) {
+  app.add_option("--max-property-bytes", limits.propertyTableBytes,
+                 "encoded bytes of one player's or one room's property table")
+      ->check(CLI::Range(size_t{64}, server::kMaxPropertyTableBytesSetting))
+      ->capture_default_str();
+  app.add_option("--max-listed-property-bytes", limits.listedPropertyBytes,
+                 "encoded bytes of the properties one room shows in the lobby")
+      ->check(CLI::Range(size_t{64}, size_t{8192}))
+      ->capture_default_str();
+  app.add_option("--max-buffered-calls", limits.bufferedCallsPerRoom,
+                 "buffered remote calls one room keeps for late joiners")
+      ->capture_default_str();
+  app.add_option("--max-buffered-calls-per-player", limits.bufferedCallsPerPlayer,
+                 "buffered remote calls one player may keep in its room")
+      ->capture_default_str();
+  app.add_option("--max-replay-bytes", limits.replayBytesPerRoom,
+                 "encoded bytes of the instantiations and buffered calls one room keeps")
+      ->capture_default_str();
+  app.add_option("--max-rooms-per-peer", limits.roomsCreatedPerPeer,
+                 "rooms one connection may create over its life")
+      ->capture_default_str();
+  app.add_option("--max-chat-channels", limits.chatChannelsPerUser,
+                 "chat channels one user is subscribed to at once")
+      ->capture_default_str();
+  app.add_option("--max-chat-history-bytes", limits.chatHistoryBytes,
+                 "bytes of chat history the whole service keeps")
+      ->capture_default_str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,6 +83,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--log-level", level, "trace, debug, info, warn, error or off")
       ->capture_default_str();
+  AddLimitOptions(app, config.limits);
   CLI11_PARSE(app, argc, argv);
 
   engine::log::Level parsed;

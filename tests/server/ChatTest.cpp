@@ -11,6 +11,9 @@ using namespace engine::net;
 
 struct Inbox : ChatListener {
   void OnConnected() override { lines.push_back("connected"); }
+  void OnDisconnected(DisconnectCause cause) override {
+    lines.push_back(std::string("disconnected ") + std::string(CauseName(cause)));
+  }
   void OnSubscribed(const std::string& channel) override {
     lines.push_back("subscribed " + channel);
   }
@@ -98,6 +101,26 @@ TEST_F(Chat, OtherChannelsAndOtherApplicationsStayApart) {
   EXPECT_EQ(inboxes[0]->lines.back(), "a ana: only a");
   EXPECT_EQ(inboxes[1]->lines.back(), "subscribed b");
   EXPECT_EQ(inboxes[2]->lines.back(), "subscribed a");
+}
+
+TEST_F(Chat, AUserIdBelongsToOneLiveConnection) {
+  ChatClient& ana = Add("ana");
+  ChatClient& bo = Add("bo");
+  ana.Subscribe("c", 10);
+  bo.Subscribe("c", 10);
+  Run();
+  ChatClient& impostor = Add("ana");
+  EXPECT_FALSE(impostor.IsConnected());
+  EXPECT_EQ(inboxes[2]->lines.back(), "disconnected InvalidAuthentication");
+  EXPECT_FALSE(impostor.Publish("c", "I am ana"));
+  ana.Publish("c", "the real one");
+  Run();
+  EXPECT_EQ(inboxes[1]->lines.back(), "c ana: the real one");
+  // Once the connection that held it is gone, the id is free again.
+  ana.Disconnect();
+  Run();
+  ChatClient& again = Add("ana");
+  EXPECT_TRUE(again.IsConnected());
 }
 
 }  // namespace

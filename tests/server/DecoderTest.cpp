@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "engine/core/Log.h"
 #include "engine/net/Limits.h"
 #include "engine/net/Protocol.h"
 #include "engine/net/fuzz/FuzzTargets.h"
@@ -37,7 +38,22 @@ std::vector<Message> Samples() {
               true, "room", 4, true, true, {{"G", 0}}, {{1, "ana301", {{"Weapon", -1}}}}, 1, 1, 3},
           msg::ChatMessages{"Ombrelquisto", {"ana"}, {"hola"}},
           msg::Kick{DisconnectCause::MaxCcuReached, "full"},
-          msg::OperationFailed{Operation::JoinRoom, ErrorCode::RoomFull, "full"}};
+          msg::OperationFailed{Operation::JoinRoom, ErrorCode::RoomFull, "full"},
+          msg::RoomList{{{"room", 1, 4, true, true, {{"MAP", 3}}}}, true},
+          msg::RoomPlayers{{{2, "bo", {{"Weapon", 2}}}}}};
+}
+
+// A join snapshot in three parts and a room list in two, as a joining client receives them.
+Bytes SplitSnapshot() {
+  std::vector<Bytes> datagrams{
+      EncodeMessage(
+          msg::RoomJoined{false, "r", 4, true, true, {{"G", 0}}, {{1, "ana", {}}}, 1, 3, -1, 3}),
+      EncodeMessage(msg::RoomPlayers{{{2, "bo", {{"Weapon", 2}}}}}),
+      EncodeMessage(msg::RoomPlayers{{{3, "fuzz", {}}}}),
+      EncodeMessage(msg::Instantiated{1001, 1, 1, "Player", {}, kIdentity, 0, {}}),
+      EncodeMessage(msg::RoomList{{{"a", 1, 4, true, true, {}}}, true}),
+      EncodeMessage(msg::RoomList{{{"b", 2, 4, true, true, {}}}, false})};
+  return fuzz::FrameDatagrams(datagrams);
 }
 
 Bytes Datagram(const std::vector<Message>& messages) {
@@ -125,6 +141,19 @@ TEST(Decoder, BuilderSplitsAtTheLimitsAndKeepsOrder) {
   }
 }
 
+TEST(Decoder, BuilderRefusesAMessageOverTheLimitAndKeepsTheRest) {
+  log::Capture log;
+  DatagramBuilder builder;
+  EXPECT_TRUE(builder.Add(msg::Ping{1}));
+  ValueList big(40, Value(std::string(1000, 'x')));
+  EXPECT_FALSE(builder.Add(msg::RpcEvent{1001, "Big", big, 1}));
+  EXPECT_TRUE(builder.Add(msg::Ping{2}));
+  std::vector<Bytes> datagrams = builder.Take();
+  ASSERT_EQ(datagrams.size(), 1u);
+  EXPECT_EQ(DecodeDatagram(datagrams[0]).messages.size(), 2u);
+  EXPECT_TRUE(log.Contains("a RpcEvent message of")) << "the refusal is logged";
+}
+
 // What runs "briefly in CI": every fuzz entry point over the starting corpus and mutations of it.
 TEST(Fuzz, EveryEntryPointSurvivesTheCorpusAndMutations) {
   std::vector<Bytes> corpus;
@@ -132,8 +161,10 @@ TEST(Fuzz, EveryEntryPointSurvivesTheCorpusAndMutations) {
   corpus.push_back(Datagram(Samples()));
   std::string settings = R"({"regions":{"us":{"host":"127.0.0.1","port":5055}}})";
   corpus.emplace_back(settings.begin(), settings.end());
+  corpus.push_back(SplitSnapshot());
   using Target = int (*)(const uint8_t*, size_t);
-  const Target targets[] = {fuzz::Fuzz_datagram, fuzz::Fuzz_value, fuzz::Fuzz_region_settings};
+  const Target targets[] = {fuzz::Fuzz_datagram, fuzz::Fuzz_value, fuzz::Fuzz_region_settings,
+                            fuzz::Fuzz_room_client};
   std::mt19937 random(1234);
   for (Target target : targets) {
     for (const Bytes& seed : corpus) target(seed.data(), seed.size());

@@ -3,6 +3,9 @@
 // hang or leak, and traps when a decoded value does not survive a second encoding unchanged.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "engine/net/Protocol.h"
 
 namespace engine::net::fuzz {
 
@@ -12,5 +15,12 @@ int Fuzz_datagram(const uint8_t* data, size_t size);
 int Fuzz_value(const uint8_t* data, size_t size);
 // A region settings file.
 int Fuzz_region_settings(const uint8_t* data, size_t size);
+// What a server sends a room client that is joining a room and listing the lobby: datagrams,
+// each after its length in two bytes (big-endian), so the parts of a join snapshot or of a
+// room list come together as on the wire.
+int Fuzz_room_client(const uint8_t* data, size_t size);
+
+// Datagrams in the input form of Fuzz_room_client.
+Bytes FrameDatagrams(const std::vector<Bytes>& datagrams);
 
 }  // namespace engine::net::fuzz
