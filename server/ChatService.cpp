@@ -1,6 +1,7 @@
 #include "server/ChatService.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/net/Limits.h"
 
 namespace server {
@@ -35,8 +36,8 @@ void ChatService::Handle(PeerId peer, const engine::net::Message& message) {
 
 template <class T>
 void ChatService::On(PeerId peer, User& user, const T&) {
-  engine::log::Warn("chat user {} (peer {}) sent a request the chat does not serve", user.userId,
-                    peer);
+  engine::log::Warn("chat user {} (peer {}) sent a request the chat does not serve",
+                    engine::LogText(user.userId), peer);
   out_.Queue(peer, msg::Refused{"not a chat request"});
 }
 

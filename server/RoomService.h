@@ -19,7 +19,8 @@ struct ClientInfo {
 
 class RoomService {
  public:
-  explicit RoomService(Outbox& out) : out_(out) {}
+  // Every new room numbers its first player `firstActor` (only tests start elsewhere).
+  explicit RoomService(Outbox& out, int32_t firstActor = 1) : out_(out), firstActor_(firstActor) {}
 
   // A peer whose hello was accepted: it is told the service's counts.
   void Connect(PeerId peer, ClientInfo info);
@@ -61,6 +62,7 @@ class RoomService {
   msg::RoomList ListOf(const RoomMap& rooms) const;
 
   Outbox& out_;
+  int32_t firstActor_;
   std::map<PeerId, Player> players_;
   std::map<std::string, RoomMap> rooms_;  // by region and application version
   size_t roomCount_ = 0;

@@ -1,6 +1,8 @@
 #pragma once
 // Size limits of everything a peer may send. A message over any of them is malformed.
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 
 namespace engine::net {
 
@@ -20,5 +22,17 @@ inline constexpr size_t kMaxListedRooms = 200;
 // View ids: a player owns [actor * kViewsPerActor + 1, actor * kViewsPerActor + kViewsPerActor -
 // 1]; ids below kViewsPerActor belong to the scene and are controlled by the master client.
 inline constexpr int kViewsPerActor = 1000;
+// The highest actor number: the whole view-id range of every actor up to it fits an int32. A room
+// that has handed out every number up to it goes on with the lowest number that neither a player
+// nor a view of the room holds, and refuses joiners when there is none.
+inline constexpr int32_t kMaxActor =
+    (std::numeric_limits<int32_t>::max() - (kViewsPerActor - 1)) / kViewsPerActor;
+
+// True when `viewId` is one of the ids `actor` creates objects with (worked out without overflow
+// for any actor number).
+inline constexpr bool IsViewIdOf(int32_t actor, int32_t viewId) {
+  const int64_t first = int64_t{actor} * kViewsPerActor;
+  return actor > 0 && viewId > first && viewId < first + kViewsPerActor;
+}
 
 }  // namespace engine::net
