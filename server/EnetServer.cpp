@@ -10,6 +10,7 @@
 
 namespace server {
 
+using engine::net::DisconnectCause;
 using engine::net::PeerId;
 
 namespace {
@@ -47,6 +48,7 @@ bool EnetServer::Start(const EnetServerConfig& config, std::string& error) {
     error = fmt::format("cannot listen on {}:{}", config.bind, config.port);
     return false;
   }
+  engine::net::LimitToProtocol(host_, engine::net::kServerWaitingBytes);
   timeoutMs_ = config.timeoutMs;
   return true;
 }
@@ -88,13 +90,29 @@ void EnetServer::Handle(const ENetEvent& event, int64_t now) {
     }
     case ENET_EVENT_TYPE_DISCONNECT: {
       PeerId id = IdOf(event.peer);
-      if (peers_.erase(id)) handler_.OnPeerDisconnected(id, now);
+      if (peers_.erase(id)) {
+        LogDeparture(id, event.data);
+        handler_.OnPeerDisconnected(id, now);
+      }
       event.peer->data = nullptr;
       break;
     }
     case ENET_EVENT_TYPE_NONE:
       break;
   }
+}
+
+void EnetServer::LogDeparture(PeerId peer, enet_uint32 data) const {
+  // ENet reports its own timeout with no data; our clients always state their cause.
+  if (data == 0) {
+    engine::log::Warn("peer {} disconnected ({}): its connection timed out ({} ms unanswered)",
+                      peer, engine::net::CauseName(DisconnectCause::ServerTimeout), timeoutMs_);
+    return;
+  }
+  auto cause = engine::net::CauseFromValue(data);
+  engine::log::Info(
+      "peer {} left ({})", peer,
+      cause ? std::string(engine::net::CauseName(*cause)) : fmt::format("cause {}", data));
 }
 
 void EnetServer::Send(PeerId peer, engine::net::Channel channel, engine::net::Bytes datagram) {

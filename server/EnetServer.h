@@ -40,6 +40,8 @@ class EnetServer : public engine::net::ServerOutput {
 
  private:
   void Handle(const ENetEvent& event, int64_t now);
+  // One line for a peer whose connection ENet closed: a timeout, or the cause the peer gave.
+  void LogDeparture(engine::net::PeerId peer, enet_uint32 data) const;
 
   engine::net::ServerHandler& handler_;
   ENetHost* host_ = nullptr;

@@ -8,6 +8,12 @@ namespace engine::net {
 
 inline constexpr size_t kMaxDatagramBytes = 32 * 1024;
 inline constexpr size_t kMaxMessagesPerDatagram = 256;
+// What one ENet peer may have received and not yet handed over (out of order or not yet taken);
+// past it ENet leaves packets unacknowledged and the sender resends them later. The server takes
+// in everything that arrived on every pass, and a client sends a few datagrams a frame...
+inline constexpr size_t kServerWaitingBytes = 8 * kMaxDatagramBytes;
+// ...while a client may be sent a whole room (its join snapshot) at once.
+inline constexpr size_t kClientWaitingBytes = 32 * kMaxDatagramBytes;
 // Nicknames, room names, template and method names, property keys, channel names.
 inline constexpr size_t kMaxNameLength = 64;
 // String values, chat texts and messages to the user.
