@@ -24,6 +24,13 @@ PeerId IdOf(const ENetPeer* peer) {
   return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data));
 }
 
+// What a reliable packet's free callback needs: ENet frees the packet once the peer has
+// acknowledged it, or when the peer is reset.
+struct Sent {
+  EnetServer* server;
+  PeerId peer;
+};
+
 }  // namespace
 
 EnetServer::EnetServer(engine::net::ServerHandler& handler) : handler_(handler) {}
@@ -61,6 +68,7 @@ void EnetServer::Pass(uint32_t waitMs) {
     got = enet_host_check_events(host_, &event);
   }
   handler_.Flush(NowMs());
+  ReleaseHeld();
   enet_host_flush(host_);
 }
 
@@ -74,7 +82,7 @@ void EnetServer::Handle(const ENetEvent& event, int64_t now) {
       PeerId id = nextPeer_++;
       event.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
       enet_peer_timeout(event.peer, 0, timeoutMs_ / 2, timeoutMs_);
-      peers_[id] = event.peer;
+      peers_[id].peer = event.peer;
       handler_.OnPeerConnected(id, now);
       break;
     }
@@ -90,6 +98,7 @@ void EnetServer::Handle(const ENetEvent& event, int64_t now) {
     }
     case ENET_EVENT_TYPE_DISCONNECT: {
       PeerId id = IdOf(event.peer);
+      holding_.erase(id);
       if (peers_.erase(id)) {
         LogDeparture(id, event.data);
         handler_.OnPeerDisconnected(id, now);
@@ -118,18 +127,69 @@ void EnetServer::LogDeparture(PeerId peer, enet_uint32 data) const {
 void EnetServer::Send(PeerId peer, engine::net::Channel channel, engine::net::Bytes datagram) {
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
-  enet_uint32 flags = channel == engine::net::Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
-  ENetPacket* packet = enet_packet_create(datagram.data(), datagram.size(), flags);
-  if (packet && enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) == 0) return;
+  Link& link = it->second;
+  if (channel == engine::net::Channel::Reliable) {
+    if (link.held.empty() && link.inFlight < kReliableInFlight) {
+      SendReliable(peer, link, datagram);
+    } else {
+      link.held.push_back(std::move(datagram));
+      holding_.insert(peer);
+    }
+    return;
+  }
+  ENetPacket* packet = enet_packet_create(datagram.data(), datagram.size(), 0);
+  if (packet && enet_peer_send(link.peer, 1, packet) == 0) return;
   if (packet) enet_packet_destroy(packet);
   engine::log::Warn("peer {}: a datagram could not be queued", peer);
+}
+
+bool EnetServer::SendReliable(PeerId id, Link& link, const engine::net::Bytes& datagram) {
+  ENetPacket* packet =
+      enet_packet_create(datagram.data(), datagram.size(), ENET_PACKET_FLAG_RELIABLE);
+  if (!packet) return false;
+  packet->userData = new Sent{this, id};
+  packet->freeCallback = &EnetServer::OnPacketFreed;
+  if (enet_peer_send(link.peer, 0, packet) == 0) {
+    ++link.inFlight;
+    return true;
+  }
+  enet_packet_destroy(packet);
+  engine::log::Warn("peer {}: a datagram could not be queued", id);
+  return false;
+}
+
+void EnetServer::OnPacketFreed(ENetPacket* packet) {
+  auto* sent = static_cast<Sent*>(packet->userData);
+  auto& peers = sent->server->peers_;
+  auto it = peers.find(sent->peer);
+  if (it != peers.end() && it->second.inFlight > 0) --it->second.inFlight;
+  delete sent;
+}
+
+void EnetServer::ReleaseHeld() {
+  for (auto id = holding_.begin(); id != holding_.end();) {
+    Link& link = peers_.at(*id);
+    while (!link.held.empty() && link.inFlight < kReliableInFlight &&
+           SendReliable(*id, link, link.held.front())) {
+      link.held.pop_front();
+    }
+    id = link.held.empty() ? holding_.erase(id) : std::next(id);
+  }
 }
 
 void EnetServer::Disconnect(PeerId peer, engine::net::DisconnectCause cause) {
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
-  enet_peer_disconnect_later(it->second, static_cast<enet_uint32>(cause));
-  it->second->data = nullptr;
+  Link& link = it->second;
+  // A peer that has not taken what it was sent is told at once (the cause travels with the
+  // disconnect) and its queue dropped; any other gets what was queued for it first.
+  if (link.held.empty()) {
+    enet_peer_disconnect_later(link.peer, static_cast<enet_uint32>(cause));
+  } else {
+    enet_peer_disconnect(link.peer, static_cast<enet_uint32>(cause));
+  }
+  link.peer->data = nullptr;
+  holding_.erase(peer);
   peers_.erase(it);
 }
 
