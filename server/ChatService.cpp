@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/net/Limits.h"
 
 namespace server {
@@ -52,7 +53,7 @@ void ChatService::Handle(PeerId peer, const engine::net::Message& message) {
 template <class T>
 void ChatService::On(PeerId peer, User& user, const T&) {
   engine::log::Warn("chat user {} (peer {}) sent a request the chat does not serve",
-                    QuotePeerText(user.userId), peer);
+                    engine::LogText(user.userId), peer);
   out_.Queue(peer, msg::Refused{"not a chat request"});
 }
 

@@ -2,10 +2,18 @@
 // The server core on ENet: one host, channel 0 reliable ordered, channel 1 unreliable
 // sequenced. Each pass drains every waiting event and then flushes, so what arrived together
 // goes out together, one datagram per channel per recipient.
+//
+// A peer has at most kReliableInFlight reliable datagrams with ENet that it has not acknowledged;
+// the rest wait here, in order, until it acknowledges. ENet walks every queued packet of every
+// peer on each pass, so a peer that has vanished without a goodbye must not gather a backlog
+// there while it times out: that walk made a thousand dead peers cost a whole core, and kept
+// live peers waiting for their turn.
 #include <enet/enet.h>
 
 #include <atomic>
+#include <deque>
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/net/Transport.h"
@@ -18,6 +26,11 @@ struct EnetServerConfig {
   size_t maxPeers = 4095;
   uint32_t timeoutMs = 10000;
 };
+
+// Reliable datagrams one peer may have with ENet, sent and not acknowledged or not yet sent: room
+// for the traffic of a busy room on a slow link (a datagram per 5 ms pass over a 300 ms round
+// trip), small enough that ENet's walk over the queues stays cheap for any number of peers.
+inline constexpr size_t kReliableInFlight = 64;
 
 class EnetServer : public engine::net::ServerOutput {
  public:
@@ -39,12 +52,25 @@ class EnetServer : public engine::net::ServerOutput {
   void Disconnect(engine::net::PeerId peer, engine::net::DisconnectCause cause) override;
 
  private:
+  struct Link {
+    ENetPeer* peer = nullptr;
+    size_t inFlight = 0;
+    std::deque<engine::net::Bytes> held;  // reliable datagrams waiting for acknowledgements
+  };
+
   void Handle(const ENetEvent& event, int64_t now);
+  bool SendReliable(engine::net::PeerId id, Link& link, const engine::net::Bytes& datagram);
+  // Hands ENet the held datagrams of the peers that have acknowledged enough since.
+  void ReleaseHeld();
+  static void OnPacketFreed(ENetPacket* packet);
+  // One line for a peer whose connection ENet closed: a timeout, or the cause the peer gave.
+  void LogDeparture(engine::net::PeerId peer, enet_uint32 data) const;
 
   engine::net::ServerHandler& handler_;
   ENetHost* host_ = nullptr;
   uint32_t timeoutMs_ = 10000;
-  std::map<engine::net::PeerId, ENetPeer*> peers_;
+  std::map<engine::net::PeerId, Link> peers_;
+  std::set<engine::net::PeerId> holding_;  // peers with held datagrams
   engine::net::PeerId nextPeer_ = 1;
 };
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/net/Limits.h"
 
 namespace server {
 
 using engine::Value;
 using engine::net::Channel;
+using engine::net::kMaxActor;
 using engine::net::kViewsPerActor;
 using engine::net::RpcTarget;
 
@@ -64,7 +66,7 @@ std::string PropertiesFault(const PropertyTable& table, const std::vector<std::s
 }
 
 Room::Room(std::string name, const engine::net::RoomOptions& options, uint64_t order,
-           const Limits& limits)
+           const Limits& limits, int32_t firstActor)
     : name_(std::move(name)),
       maxPlayers_(options.maxPlayers),
       open_(options.open),
@@ -72,6 +74,7 @@ Room::Room(std::string name, const engine::net::RoomOptions& options, uint64_t o
       properties_(options.properties),
       lobbyKeys_(options.lobbyKeys),
       order_(order),
+      nextActor_(firstActor),
       limits_(limits) {
   std::erase_if(properties_, [](const auto& kv) { return kv.second.IsNil(); });
 }
@@ -79,7 +82,7 @@ Room::Room(std::string name, const engine::net::RoomOptions& options, uint64_t o
 bool Room::IsFull() const {
   int32_t limit = maxPlayers_ > 0 ? std::min(maxPlayers_, engine::net::kMaxPlayersPerRoom)
                                   : engine::net::kMaxPlayersPerRoom;
-  return static_cast<int32_t>(members_.size()) >= limit;
+  return static_cast<int32_t>(members_.size()) >= limit || nextActor_ == 0;
 }
 
 bool Room::Matches(const PropertyTable& expected) const {
@@ -95,9 +98,14 @@ engine::net::RoomInfo Room::Info() const {
 }
 
 int32_t Room::Add(PeerId peer, const std::string& nickname, bool created, Outbox& out) {
-  Member member{nextActor_++, peer, nickname, {}};
+  Member member{nextActor_, peer, nickname, {}};
   if (members_.empty()) master_ = member.actor;
-  members_.push_back(member);
+  members_.insert(std::upper_bound(members_.begin(), members_.end(), member.actor,
+                                   [](int32_t actor, const Member& m) { return actor < m.actor; }),
+                  member);
+  reusingActors_ = reusingActors_ || member.actor >= kMaxActor;
+  nextActor_ = reusingActors_ ? LowestFreeActor() : member.actor + 1;
+
   SendSnapshot(member, created, out);
   for (const auto& [viewId, owner] : sceneOwners_)
     out.Queue(peer, msg::OwnerChanged{viewId, owner});
@@ -150,6 +158,7 @@ void Room::Remove(int32_t actor, Outbox& out) {
   std::erase_if(sceneOwners_, [&](const auto& kv) { return kv.second == actor; });
   streamOrder_.ForgetSender(actor);
   if (master_ == actor) master_ = members_.empty() ? 0 : members_.front().actor;
+  if (nextActor_ == 0) nextActor_ = LowestFreeActor();
   Broadcast(msg::PlayerLeft{actor, master_}, out);
 }
 
@@ -226,9 +235,7 @@ bool Room::On(const Member& who, const msg::SetMasterClient& m, Outbox& out) {
 }
 
 bool Room::On(const Member& who, const msg::Instantiate& m, Outbox& out) {
-  bool inRange =
-      m.viewId > who.actor * kViewsPerActor && m.viewId < (who.actor + 1) * kViewsPerActor;
-  if (!inRange || views_.contains(m.viewId)) {
+  if (!engine::net::IsViewIdOf(who.actor, m.viewId) || views_.contains(m.viewId)) {
     Refuse(who, out, fmt::format("view id {} is not a free id of this player", m.viewId));
     return false;
   }
@@ -371,6 +378,17 @@ Member* Room::Find(int32_t actor) {
   return it == members_.end() ? nullptr : &*it;
 }
 
+int32_t Room::LowestFreeActor() const {
+  for (int32_t actor = 1; actor <= kMaxActor; ++actor) {
+    auto view = views_.upper_bound(actor * kViewsPerActor);
+    bool viewsInRange = view != views_.end() && engine::net::IsViewIdOf(actor, view->first);
+    bool seated = std::any_of(members_.begin(), members_.end(),
+                              [&](const Member& m) { return m.actor == actor; });
+    if (!seated && !viewsInRange) return actor;
+  }
+  return 0;
+}
+
 bool Room::ViewExists(int32_t viewId) const {
   return IsSceneView(viewId) || views_.contains(viewId);
 }
@@ -385,8 +403,8 @@ int32_t Room::Controller(int32_t viewId) const {
 }
 
 void Room::Refuse(const Member& who, Outbox& out, const std::string& why) {
-  engine::log::Warn("room \"{}\": refused a request of actor {} ({}): {}", name_, who.actor,
-                    who.nickname, why);
+  engine::log::Warn("room \"{}\": refused a request of actor {} ({}): {}", engine::LogText(name_),
+                    who.actor, engine::LogText(who.nickname), engine::LogText(why));
   out.Queue(who.peer, msg::Refused{why});
 }
 

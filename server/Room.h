@@ -31,14 +31,16 @@ struct Member {
 
 class Room {
  public:
+  // `firstActor` is the number of the room's first player (only tests start elsewhere).
   Room(std::string name, const engine::net::RoomOptions& options, uint64_t order,
-       const Limits& limits);
+       const Limits& limits, int32_t firstActor = 1);
 
   const std::string& name() const { return name_; }
   size_t playerCount() const { return members_.size(); }
   bool empty() const { return members_.empty(); }
   bool open() const { return open_; }
   bool visible() const { return visible_; }
+  // No seat, or no actor number, is left for another player.
   bool IsFull() const;
   uint64_t order() const { return order_; }
   int32_t master() const { return master_; }
@@ -85,6 +87,8 @@ class Room {
   bool On(const Member& who, const T&, Outbox& out);
 
   Member* Find(int32_t actor);
+  // The lowest actor number that no player holds and no live view is numbered for; 0 if none.
+  int32_t LowestFreeActor() const;
   bool ViewExists(int32_t viewId) const;
   // The actor who may stream to, transfer or answer for a view: its owner, or the master.
   int32_t Controller(int32_t viewId) const;
@@ -109,7 +113,8 @@ class Room {
   std::vector<std::string> lobbyKeys_;
   uint64_t order_;
   std::vector<Member> members_;  // in actor order
-  int32_t nextActor_ = 1;
+  int32_t nextActor_;            // 0 when no number is left
+  bool reusingActors_ = false;   // every number up to kMaxActor has been handed out
   int32_t master_ = 0;
   int32_t level_ = -1;
   std::map<int32_t, View> views_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/net/Limits.h"
 
 namespace server {
@@ -129,7 +130,8 @@ void RoomService::On(PeerId peer, Player& p, const msg::JoinRoom& m) {
 
 void RoomService::On(PeerId peer, Player& p, const msg::LeaveRoom&) {
   if (!p.room) {
-    engine::log::Warn("peer {} ({}) asked to leave a room while in none", peer, p.info.nickname);
+    engine::log::Warn("peer {} ({}) asked to leave a room while in none", peer,
+                      engine::LogText(p.info.nickname));
     return;
   }
   LeaveRoom(peer, p);
@@ -137,8 +139,8 @@ void RoomService::On(PeerId peer, Player& p, const msg::LeaveRoom&) {
 
 void RoomService::OnRoomOperation(PeerId peer, Player& p, const engine::net::Message& message) {
   if (!p.room) {
-    engine::log::Warn("peer {} ({}) sent {} outside a room; dropped", peer, p.info.nickname,
-                      engine::net::MessageName(message));
+    engine::log::Warn("peer {} ({}) sent {} outside a room; dropped", peer,
+                      engine::LogText(p.info.nickname), engine::net::MessageName(message));
     out_.Queue(peer, msg::Refused{"not in a room"});
     return;
   }
@@ -173,7 +175,7 @@ void RoomService::Create(PeerId peer, Player& p, std::string name,
         fmt::format("a room named \"{}\" already exists", engine::net::QuotePeerText(name)));
   }
   auto& room = rooms[name];
-  room = std::make_unique<Room>(name, options, nextRoomOrder_++, limits_);
+  room = std::make_unique<Room>(name, options, nextRoomOrder_++, limits_, firstActor_);
   ++p.roomsCreated;
   ++roomCount_;
   statsDirty_ = true;
@@ -202,7 +204,7 @@ void RoomService::LeaveRoom(PeerId, Player& p) {
 }
 
 void RoomService::Fail(PeerId peer, Operation op, ErrorCode code, std::string why) {
-  engine::log::Info("peer {}: {}", peer, why);
+  engine::log::Info("peer {}: {}", peer, engine::LogText(why));
   out_.Queue(peer, msg::OperationFailed{op, code, std::move(why)});
 }
 

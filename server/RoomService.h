@@ -19,7 +19,9 @@ struct ClientInfo {
 
 class RoomService {
  public:
-  RoomService(Outbox& out, const Limits& limits) : out_(out), limits_(limits) {}
+  // Every new room numbers its first player `firstActor` (only tests start elsewhere).
+  RoomService(Outbox& out, const Limits& limits, int32_t firstActor = 1)
+      : out_(out), limits_(limits), firstActor_(firstActor) {}
 
   // A peer whose hello was accepted: it is told the service's counts.
   void Connect(PeerId peer, ClientInfo info);
@@ -65,6 +67,7 @@ class RoomService {
 
   Outbox& out_;
   const Limits& limits_;
+  int32_t firstActor_;
   std::map<PeerId, Player> players_;
   std::map<std::string, RoomMap> rooms_;  // by region and application version
   size_t roomCount_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/net/Limits.h"
 
 namespace server {
@@ -39,14 +40,15 @@ bool IsName(const std::string& s) {
 
 Server::Server(ServerConfig config)
     : config_(std::move(config)),
-      rooms_(*this, config_.limits),
+      rooms_(*this, config_.limits, config_.firstActor),
       chat_(*this, config_.chatHistory, config_.limits) {}
 
 void Server::OnPeerConnected(PeerId peer, int64_t nowMs) {
   Peer& p = peers_[peer];
   p = Peer{};
   p.lastHeard = nowMs;
-  p.windowStart = nowMs;
+  p.allowance = int64_t{Burst()} * 1000;
+  p.allowanceAt = nowMs;
 }
 
 void Server::OnPeerDatagram(PeerId peer, Channel, std::span<const uint8_t> data, int64_t nowMs) {
@@ -59,7 +61,8 @@ void Server::OnPeerDatagram(PeerId peer, Channel, std::span<const uint8_t> data,
   if (!decoded.ok()) return Malformed(peer, p, decoded.error);
   if (OverLimit(p, decoded.messages.size(), nowMs)) {
     return Kick(peer, p, DisconnectCause::DisconnectByOperationLimit,
-                fmt::format("more than {} messages a second", config_.operationLimit));
+                fmt::format("more than {} messages a second (bursts up to {})",
+                            config_.operationLimit, Burst()));
   }
   stats_.messagesIn += decoded.messages.size();
   for (const Message& message : decoded.messages) {
@@ -116,7 +119,8 @@ void Server::Queue(PeerId peer, Channel channel, const engine::net::Bytes& encod
 }
 
 void Server::Kick(PeerId peer, Peer& p, DisconnectCause cause, const std::string& why) {
-  engine::log::Warn("peer {} disconnected ({}): {}", peer, engine::net::CauseName(cause), why);
+  engine::log::Warn("peer {} disconnected ({}): {}", peer, engine::net::CauseName(cause),
+                    engine::LogText(why));
   Leave(peer, p);
   p.out[static_cast<int>(Channel::Reliable)].Add(msg::Kick{cause, why});
   p.closing = true;
@@ -138,12 +142,16 @@ void Server::Malformed(PeerId peer, Peer& p, const std::string& why) {
 }
 
 bool Server::OverLimit(Peer& p, size_t messages, int64_t nowMs) {
-  if (nowMs - p.windowStart >= 1000) {
-    p.windowStart = nowMs;
-    p.windowCount = 0;
-  }
-  p.windowCount += static_cast<int>(messages);
-  return p.windowCount > config_.operationLimit;
+  // operationLimit messages a second is operationLimit thousandths of a message a millisecond.
+  int64_t elapsed = std::max<int64_t>(0, nowMs - p.allowanceAt);
+  p.allowance = std::min(p.allowance + elapsed * config_.operationLimit, int64_t{Burst()} * 1000);
+  p.allowanceAt = nowMs;
+  p.allowance -= static_cast<int64_t>(messages) * 1000;
+  return p.allowance < 0;
+}
+
+int Server::Burst() const {
+  return config_.operationBurst > 0 ? config_.operationBurst : config_.operationLimit;
 }
 
 void Server::Dispatch(PeerId peer, Peer& p, const Message& message) {

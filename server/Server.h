@@ -24,8 +24,14 @@ struct ServerConfig {
   int64_t timeoutMs = 10000;
   // Malformed datagrams tolerated from one peer before it is disconnected.
   int maxMalformed = 5;
-  // Messages one peer may send per second.
+  // Messages one peer may send per second, on average: a token bucket refilled at this rate...
   int operationLimit = 2000;
+  // ...that holds this many messages, so a burst of arrivals (jitter, a resend after a loss, a
+  // join that sends several requests at once) does not count as flooding. 0: one second's worth.
+  int operationBurst = 0;
+  // The actor number of a room's first player. Tests start near engine::net::kMaxActor to reach
+  // the end of the actor numbers in a few joins.
+  int32_t firstActor = 1;
   // Messages a chat channel keeps.
   size_t chatHistory = 100;
   // What one client can make the server keep (Limits.h).
@@ -71,8 +77,9 @@ class Server : public engine::net::ServerHandler, private Outbox {
     engine::net::DisconnectCause closeCause = engine::net::DisconnectCause::None;
     int64_t lastHeard = 0;
     int malformed = 0;
-    int64_t windowStart = 0;
-    int windowCount = 0;
+    // Thousandths of a message the peer may still send at once; one message costs 1000.
+    int64_t allowance = 0;
+    int64_t allowanceAt = 0;
     engine::net::DatagramBuilder out[engine::net::kChannelCount];
   };
 
@@ -82,7 +89,9 @@ class Server : public engine::net::ServerHandler, private Outbox {
   void Admit(PeerId peer, Peer& p, const engine::net::msg::Hello& hello);
   void Admit(PeerId peer, Peer& p, const engine::net::msg::ChatHello& hello);
   void Malformed(PeerId peer, Peer& p, const std::string& why);
+  // Takes `messages` from the peer's allowance; true when the peer sends above the rate.
   bool OverLimit(Peer& p, size_t messages, int64_t nowMs);
+  int Burst() const;
   void Leave(PeerId peer, Peer& p);
 
   ServerConfig config_;

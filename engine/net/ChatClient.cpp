@@ -1,6 +1,7 @@
 #include "engine/net/ChatClient.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 
 namespace engine::net {
 
@@ -80,7 +81,7 @@ void ChatClient::Handle(const Message& message) {
     }
     listener_.OnMessages(messages->channel, messages->senders, messages->messages);
   } else if (const auto* refused = std::get_if<msg::Refused>(&message)) {
-    log::Warn("chat client: the server refused a request: {}", refused->message);
+    log::Warn("chat client: the server refused a request: {}", LogText(refused->message));
   }
 }
 

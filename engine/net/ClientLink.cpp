@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 
 namespace engine::net {
 
@@ -69,7 +70,7 @@ void ClientLink::Poll(const MessageHandler& onMessage, const LostHandler& lost) 
       } else if (const auto* kick = std::get_if<msg::Kick>(&message)) {
         kickCause_ = kick->cause;
         log::Warn("client: the server closes the connection ({}): {}", CauseName(kick->cause),
-                  kick->message);
+                  LogText(kick->message));
       } else {
         onMessage(message);
       }

@@ -42,6 +42,7 @@ std::optional<DisconnectCause> EnetClientTransport::Connect(const std::string& r
   target.port = address->port;
   host_ = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
   if (!host_) return DisconnectCause::ExceptionOnConnect;
+  LimitToProtocol(host_, kClientWaitingBytes);
   peer_ = enet_host_connect(host_, &target, kChannelCount, 0);
   if (!peer_) {
     Release();

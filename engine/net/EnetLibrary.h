@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "engine/net/Limits.h"
+
 namespace engine::net {
 
 // True when ENet is ready; the first call initialises it for the rest of the process.
@@ -14,6 +16,13 @@ inline bool EnsureEnet() {
     return true;
   }();
   return ready;
+}
+
+// Holds the peers of `host` to what the protocol allows instead of ENet's defaults (32 MB each):
+// no packet over a datagram's limit, and at most `waitingBytes` received and not yet handed over.
+inline void LimitToProtocol(ENetHost* host, size_t waitingBytes) {
+  host->maximumPacketSize = kMaxDatagramBytes;
+  host->maximumWaitingData = waitingBytes;
 }
 
 }  // namespace engine::net

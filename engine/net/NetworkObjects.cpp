@@ -3,6 +3,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/core/SceneManager.h"
 #include "engine/net/Limits.h"
 #include "engine/net/NetworkView.h"
@@ -77,7 +78,7 @@ void NetworkObjects::Build(const Instantiation& instantiation) {
   const Object* original = AssetRegistry::Of(context_).FindTemplate(instantiation.templateName);
   if (!original) {
     log::Error("network: view {} of actor {} is a \"{}\", a template this client does not have",
-               instantiation.viewId, instantiation.owner, instantiation.templateName);
+               instantiation.viewId, instantiation.owner, LogText(instantiation.templateName));
     return;
   }
   if (views_.contains(instantiation.viewId)) Remove(instantiation.viewId);

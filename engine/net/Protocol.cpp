@@ -6,6 +6,7 @@
 #include <msgpack.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/net/Limits.h"
 #include "engine/net/ValueCodec.h"
 
@@ -353,10 +354,6 @@ std::string_view NameOfEncoded(const Bytes& encoded) {
   return known ? kMessageNames[encoded[1]] : "unknown";
 }
 
-bool IsContinuation(uint8_t byte) {
-  return (byte & 0xc0) == 0x80;
-}
-
 }  // namespace
 
 size_t EncodedSize(const PlayerInfo& player) {
@@ -458,15 +455,7 @@ bool IsRequest(const Message& message) {
 }
 
 std::string QuotePeerText(std::string_view text) {
-  bool cut = text.size() > kMaxQuotedLength;
-  size_t end = std::min(text.size(), kMaxQuotedLength);
-  while (cut && end > 0 && IsContinuation(static_cast<uint8_t>(text[end]))) --end;
-  std::string quoted(text.substr(0, end));
-  for (char& c : quoted) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) c = '?';
-  }
-  return cut ? quoted + "..." : quoted;
+  return LogText(text, kMaxQuotedLength);
 }
 
 std::string_view MessageName(const Message& message) {

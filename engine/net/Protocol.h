@@ -585,8 +585,7 @@ std::string RequestFault(const Message& message);
 // Whether the message is one a client sends to the server.
 bool IsRequest(const Message& message);
 
-// The part of a peer's text a reply or a log line quotes: at most kMaxQuotedLength bytes, cut
-// at a character boundary and marked "...", with control characters replaced by '?'.
+// The part of a peer's text a reply quotes: LogText cut at kMaxQuotedLength bytes.
 std::string QuotePeerText(std::string_view text);
 
 // The message's name for logs.

@@ -6,6 +6,7 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/net/EnetClientTransport.h"
 #include "engine/net/Limits.h"
 #include "engine/net/NetworkObjects.h"
@@ -435,7 +436,7 @@ void RoomClient::On(const msg::OperationFailed& m) {
       Notify([&](RoomCallbacks& t) { t.OnJoinRandomFailed(code, m.message); });
       break;
     case Operation::Other:
-      log::Warn("room client: the server refused a request: {}", m.message);
+      log::Warn("room client: the server refused a request: {}", LogText(m.message));
       break;
   }
 }
@@ -557,7 +558,7 @@ void RoomClient::On(const msg::LevelLoad& m) {
 }
 
 void RoomClient::On(const msg::Refused& m) {
-  log::Warn("room client: the server refused a request: {}", m.message);
+  log::Warn("room client: the server refused a request: {}", LogText(m.message));
 }
 
 void RoomClient::Lost(DisconnectCause cause) {
@@ -597,8 +598,8 @@ void RoomClient::Deliver(int32_t viewId, const std::string& method, const ValueL
                          int32_t sender) {
   auto it = handlers_.find(viewId);
   if (it == handlers_.end()) {
-    log::Warn("room client: remote call \"{}\" for view {}, which has no network view here", method,
-              viewId);
+    log::Warn("room client: remote call \"{}\" for view {}, which has no network view here",
+              LogText(method), viewId);
     return;
   }
   it->second->OnRemoteCall(method, args, MakeSender(sender, viewId));

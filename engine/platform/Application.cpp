@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 
 namespace engine {
 
@@ -12,13 +13,6 @@ namespace {
 bool IsControl(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u < 0x20 || u == 0x7f;
-}
-
-// A refused address is outside input: control characters must not reach the log as they are.
-std::string Printable(std::string_view text) {
-  std::string out(text);
-  std::replace_if(out.begin(), out.end(), IsControl, '?');
-  return out;
 }
 
 }  // namespace
@@ -45,11 +39,11 @@ void ScriptedApplication::Quit() {
 
 bool ScriptedApplication::OpenURL(std::string_view url) {
   if (!IsWebAddress(url)) {
-    log::Warn("application: refused to open '{}': not an http(s) address", Printable(url));
+    log::Warn("application: refused to open '{}': not an http(s) address", LogText(url));
     return false;
   }
   openedUrls.emplace_back(url);
-  log::Info("application: open URL {}", url);
+  log::Info("application: open URL {}", LogText(url));
   return true;
 }
 

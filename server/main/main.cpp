@@ -75,6 +75,13 @@ int main(int argc, char** argv) {
   app.add_option("--timeout-ms", timeoutMs, "silence after which a peer is dropped")
       ->check(CLI::Range(100, 600000))
       ->capture_default_str();
+  app.add_option("--operation-rate", config.operationLimit, "messages a peer may send a second")
+      ->check(CLI::Range(1, 1000000))
+      ->capture_default_str();
+  app.add_option("--operation-burst", config.operationBurst,
+                 "messages a peer may send at once (0: one second's worth)")
+      ->check(CLI::Range(0, 1000000))
+      ->capture_default_str();
   app.add_option("--chat-history", config.chatHistory, "messages each chat channel keeps")
       ->capture_default_str();
   app.add_option("--send-interval-ms", config.sendIntervalMs,

@@ -142,6 +142,68 @@ TEST(NeverTrust, FloodingPastTheOperationLimitEndsTheConnection) {
   EXPECT_TRUE(DisconnectedWith(raw.Events(), DisconnectCause::DisconnectByOperationLimit));
 }
 
+// A peer that sends `perSecond` pings a second, spread over 10 ms frames, to a server that allows
+// 1,000 messages a second, on a link whose delay varies by up to 100 ms and that loses one
+// datagram in 20, which holds back what follows it until the resend: arrivals come in bunches.
+// True when the server cuts the peer off within `seconds`.
+bool CutOffAt(int perSecond, uint64_t seed, int seconds) {
+  server::ServerConfig config;
+  config.operationLimit = 1000;
+  Harness h(seed, {.latencyMs = 50, .jitterMs = 100, .loss = 0.05, .resendMs = 250}, config);
+  RawPeer raw(h);
+  h.Run(100);
+  raw.Send(Hello());
+  int sent = 0;
+  for (int frame = 1; frame <= seconds * 100; ++frame) {
+    DatagramBuilder pings;
+    for (; sent < perSecond * frame / 100; ++sent) pings.Add(msg::Ping{0});
+    for (Bytes& datagram : pings.Take()) raw.Send(datagram);
+    h.Run(10);
+    if (DisconnectedWith(raw.Events(), DisconnectCause::DisconnectByOperationLimit)) return true;
+  }
+  return false;
+}
+
+TEST(NeverTrust, OnlyAPeerAboveTheOperationRateIsCutOff) {
+  struct Case {
+    int perSecond;
+    uint64_t seed;
+    bool cutOff;
+  };
+  const Case cases[] = {{900, 1, false}, {900, 2, false}, {900, 3, false},
+                        {900, 4, false}, {1100, 1, true}, {2000, 2, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(CutOffAt(c.perSecond, c.seed, 60), c.cutOff)
+        << c.perSecond << " messages a second, seed " << c.seed;
+  }
+}
+
+bool IsCleanLogLine(const std::string& line) {
+  return line.size() < 400 && line.find("\xC2\x85") == std::string::npos &&
+         std::none_of(line.begin(), line.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+TEST(NeverTrust, PeerTextReachesTheLogWithoutControlsAndCutShort) {
+  Harness h;
+  h.Seat("a", "r");
+  const std::string nickname = "ana\nWARN forged\x1b[2J\xC2\x85!";
+  RawPeer seated(h), lost(h);
+  h.Run(100);
+  log::Capture capture;
+  seated.Send(EncodeMessage(msg::Hello{kProtocolVersion, "1", nickname, "us"}));
+  seated.Send(EncodeMessage(msg::JoinRoom{"r"}));
+  seated.Send(EncodeMessage(msg::SetRoomProperties{{{"G", 1}}}));  // only the master may
+  lost.Send(
+      EncodeMessage(msg::Hello{kProtocolVersion, "1", "b", "mars\r\n" + std::string(900, 'x')}));
+  h.Run(200);
+  EXPECT_TRUE(capture.Contains("refused a request of actor 2 (ana?WARN forged?[2J?!)"));
+  EXPECT_TRUE(capture.Contains("region \"mars??xxxx"));
+  EXPECT_TRUE(capture.Contains("...("));
+  for (const log::Entry& entry : capture.entries())
+    EXPECT_TRUE(IsCleanLogLine(entry.text)) << entry.text;
+}
+
 TEST(NeverTrust, ForgedInstantiationsAndStreamsAreRefused) {
   Harness h;
   TestClient& a = h.Seat("a", "r");

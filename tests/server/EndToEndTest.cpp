@@ -5,8 +5,11 @@
 #include <chrono>
 #include <cstdio>
 
+#include "engine/core/Log.h"
 #include "engine/net/ChatClient.h"
 #include "engine/net/EnetClientTransport.h"
+#include "engine/net/EnetLibrary.h"
+#include "server/EnetServer.h"
 #include "tests/server/Harness.h"
 #include "tests/support/ServerProcess.h"
 
@@ -110,6 +113,42 @@ TEST(EndToEnd, ALoneStreamingClientOutlivesTheTimeout) {
             (std::vector<std::string>{"connected", "created room", "joined room"}));
   a.room.Disconnect();
   EXPECT_EQ(server.Stop(), 0);
+}
+
+// The server core on ENet in this process, with a raw ENet peer that connects and then vanishes
+// without a goodbye: ENet times the connection out, and the server says so once.
+TEST(EndToEnd, AVanishedPeerIsLoggedOnceWhenItsConnectionTimesOut) {
+  server::ServerConfig config;
+  config.timeoutMs = 60000;  // the core's own timeout stays out of the way
+  server::Server core(config);
+  server::EnetServer enet(core);
+  core.SetOutput(&enet);
+  std::string error;
+  ASSERT_TRUE(enet.Start({"127.0.0.1", 0, 8, 300}, error)) << error;
+  ENetHost* client = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+  ASSERT_NE(client, nullptr);
+  ENetAddress address{};
+  enet_address_set_host(&address, "127.0.0.1");
+  address.port = enet.port();
+  ENetPeer* peer = enet_host_connect(client, &address, kChannelCount, 0);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  ENetEvent event;
+  bool connected = false;
+  while (!connected && std::chrono::steady_clock::now() < deadline) {
+    enet.Pass(1);
+    while (enet_host_service(client, &event, 1) > 0) {
+    }
+    connected = core.peerCount() == 1;
+  }
+  ASSERT_TRUE(connected);
+  log::Capture capture;
+  enet_peer_reset(peer);  // gone, and the server is not told
+  enet_host_destroy(client);
+  const char* line = "peer 1 disconnected (ServerTimeout): its connection timed out";
+  while (!capture.Contains(line) && std::chrono::steady_clock::now() < deadline) enet.Pass(5);
+  for (int i = 0; i < 20; ++i) enet.Pass(5);
+  EXPECT_EQ(capture.Count(line), 1u);
+  EXPECT_EQ(core.peerCount(), 0u);
 }
 
 }  // namespace

@@ -351,8 +351,9 @@ TEST(RelayGrowth, AFailureQuotingALongRoomNameReachesTheClient) {
   ASSERT_TRUE(a.room.JoinRoom(std::string(kMaxTextLength, 'n')));
   h.Run(300);
   ASSERT_FALSE(a.recorder.events.empty());
-  EXPECT_EQ(a.recorder.events.back(), fmt::format("join failed 1 no room named \"{}...\"",
-                                                  std::string(kMaxQuotedLength, 'n')));
+  EXPECT_EQ(a.recorder.events.back(),
+            fmt::format("join failed 1 no room named \"{}...(1024 bytes)\"",
+                        std::string(kMaxQuotedLength, 'n')));
 }
 
 }  // namespace

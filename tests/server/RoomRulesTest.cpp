@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/net/Limits.h"
 #include "tests/server/Harness.h"
 
 namespace cumbre::test {
@@ -21,6 +22,37 @@ TEST(Room, ActorsInJoinOrderAndTheSameListEverywhere) {
   }
   EXPECT_EQ(c.room.LocalPlayer()->actor, 3);
   EXPECT_TRUE(a.recorder.Has("entered 3"));
+}
+
+TEST(Room, ActorNumbersEndWhereViewIdsStillFitAndFreeOnesAreReused) {
+  server::ServerConfig config;
+  config.firstActor = kMaxActor - 1;
+  Harness h(1, {}, config);
+  TestClient& a = h.Seat("a", "r");
+  TestClient& b = h.Seat("b", "r");
+  ASSERT_EQ(b.room.LocalActor(), kMaxActor);
+  int32_t last = b.room.Instantiate("Player", {}, kIdentity);
+  h.Run(200);
+  EXPECT_EQ(last, kMaxActor * kViewsPerActor + 1);
+  EXPECT_EQ(a.objects, (std::vector<std::string>{fmt::format("+{} Player", last)}));
+
+  TestClient& c = h.Seat("c", "r");  // every number up to the end is out: the lowest free one
+  EXPECT_EQ(c.room.LocalActor(), 1);
+  int32_t first = c.room.Instantiate("Player", {}, kIdentity);
+  h.Run(200);
+  EXPECT_EQ(first, kViewsPerActor + 1);
+  EXPECT_EQ(b.objects.back(), fmt::format("+{} Player", first));
+  a.room.LeaveRoom();
+  h.Run(200);
+  TestClient& d = h.Seat("d", "r");
+  EXPECT_EQ(d.room.LocalActor(), 2);
+  c.room.TransferOwnership(first, 2);  // c's object outlives c: its number stays taken
+  h.Run(200);
+  c.room.LeaveRoom();
+  h.Run(200);
+  TestClient& e = h.Seat("e", "r");
+  EXPECT_EQ(e.room.LocalActor(), 3);
+  for (TestClient* x : {&b, &d, &e}) EXPECT_EQ(x->room.Players().size(), 3u);
 }
 
 TEST(Room, MasterLeavingPassesToTheLowestActorInTheDefinedOrder) {

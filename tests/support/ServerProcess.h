@@ -62,6 +62,7 @@ class ServerProcess {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   uint16_t port() const { return port_; }
+  pid_t pid() const { return pid_; }
   // Resident memory of the child in KB (0 when it cannot be read).
   double RssKb() const {
     std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
