@@ -10,6 +10,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/Rounding.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
@@ -273,7 +274,8 @@ void BotDriver::StartCameraDrag(float pixels) {
   if (drag_.framesLeft > 0) return;
   const engine::Screen& screen = engine::Screen::Of(context_);
   drag_.position = {screen.width() * 0.75f, screen.height() * 0.5f};
-  drag_.framesLeft = std::max(1, static_cast<int>(std::ceil(std::abs(pixels) / kDragStep)));
+  drag_.framesLeft =
+      std::max(1, engine::TruncateToInt32(std::ceil(std::abs(pixels) / kDragStep)).value_or(1));
   drag_.stepPixels = pixels / static_cast<float>(drag_.framesLeft);
   input_.TouchBegin(kCameraFinger, drag_.position);
   Happen("bot", {{"what", "camera drag"}, {"pixels", pixels}},

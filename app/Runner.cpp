@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Context.h"
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneLoader.h"
@@ -50,14 +50,10 @@ constexpr const char* kControllerFolder = "assets/controllers";
 // The scene named on the command line is the user's own choice, so it is read as given; what it
 // references resolves under the folder the program runs in.
 std::optional<nlohmann::json> ReadScene(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) {
-    engine::log::Error("cannot read the scene file '{}'", path);
-    return std::nullopt;
-  }
-  nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
-  if (scene.is_discarded()) {
-    engine::log::Error("{}: not valid JSON", path);
+  nlohmann::json scene;
+  std::string error;
+  if (!engine::ReadJsonFile(path, scene, error)) {
+    engine::log::Error("cannot read the scene file '{}': {}", path, error);
     return std::nullopt;
   }
   return scene;

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Object.h"
+#include "engine/core/Rounding.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -249,9 +250,9 @@ bool Animator::ConditionHolds(const ConditionDef& c) const {
     case ConditionMode::Less:
       return number < c.threshold;
     case ConditionMode::Equals:
-      return p.i == static_cast<int>(c.threshold);
+      return TruncateToInt32(c.threshold) == p.i;
     case ConditionMode::NotEqual:
-      return p.i != static_cast<int>(c.threshold);
+      return TruncateToInt32(c.threshold) != p.i;
   }
   return false;
 }

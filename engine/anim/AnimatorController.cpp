@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "engine/core/Assets.h"
+#include "engine/core/Files.h"
 
 namespace engine {
 
@@ -399,13 +399,10 @@ std::shared_ptr<AnimatorController> LoadController(const json& j, std::string_vi
 }
 
 std::shared_ptr<AnimatorController> LoadControllerFile(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error(fmt::format("{}: cannot be opened", path.string()));
   json j;
-  try {
-    j = json::parse(in);
-  } catch (const json::parse_error& e) {
-    throw std::runtime_error(fmt::format("{}: not valid JSON: {}", path.string(), e.what()));
+  std::string error;
+  if (!ReadJsonFile(path, j, error)) {
+    throw std::runtime_error(fmt::format("{}: {}", path.string(), error));
   }
   return LoadController(j, path.string());
 }

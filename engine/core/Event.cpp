@@ -1,5 +1,7 @@
 #include "engine/core/Event.h"
 
+#include <utility>
+
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
@@ -20,10 +22,22 @@ void InvokePersistent(const PersistentCall& call, const Value* dynamicArgument) 
   }
 }
 
-Value ValueFromJson(const nlohmann::json& j, const LoadContext& ctx) {
+namespace {
+
+// Lists are read recursively; a constant argument has no use for deeper ones, and none could go
+// over the network.
+constexpr int kMaxValueDepth = 8;
+
+Value ValueFromJson(const nlohmann::json& j, const LoadContext& ctx, int depth) {
   if (j.is_null()) return {};
   if (j.is_boolean()) return j.get<bool>();
-  if (j.is_number_integer()) return j.get<int32_t>();
+  if (j.is_number_integer()) {
+    if (j.is_number_unsigned() ? j.get<uint64_t>() > INT32_MAX
+                               : !std::in_range<int32_t>(j.get<int64_t>())) {
+      ctx.Fail("the integer " + j.dump() + " is out of range");
+    }
+    return j.get<int32_t>();
+  }
   if (j.is_number()) return j.get<float>();
   if (j.is_string()) return j.get<std::string>();
   if (j.is_object() && j.size() == 1) {
@@ -51,12 +65,21 @@ Value ValueFromJson(const nlohmann::json& j, const LoadContext& ctx) {
       return FromEuler({v[0], v[1], v[2]});
     }
     if (key == "list" && inner.is_array()) {
+      if (depth >= kMaxValueDepth) {
+        ctx.Fail("lists nest deeper than " + std::to_string(kMaxValueDepth) + " levels");
+      }
       ValueList list;
-      for (const auto& x : inner) list.push_back(ValueFromJson(x, ctx));
+      for (const auto& x : inner) list.push_back(ValueFromJson(x, ctx, depth + 1));
       return list;
     }
   }
   ctx.Fail("a value is a number, bool, string, or one of {\"vec2\"|\"vec3\"|\"euler\"|\"list\": [...]}");
+}
+
+}  // namespace
+
+Value ValueFromJson(const nlohmann::json& j, const LoadContext& ctx) {
+  return ValueFromJson(j, ctx, 0);
 }
 
 void LoadPersistentCalls(const nlohmann::json& j, std::vector<PersistentCall>& out,

@@ -4,14 +4,13 @@
 
 #include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 
@@ -121,6 +120,9 @@ bool WriteAll(int fd, std::string_view text) {
 std::string ReplaceAtomically(const fs::path& target, std::string_view text) {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::error_code ec;
+  // Only a file is replaced: a directory, device or pipe under that name is someone else's.
+  const fs::file_status status = fs::status(target, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status)) return "it is not a regular file";
   fs::create_directories(folder, ec);
   if (ec) return "cannot create its folder: " + ec.message();
 
@@ -178,10 +180,8 @@ std::string ParseDocument(const std::string& text, PrefsStore::Entries& out) {
 }
 
 std::string ReadDocument(const fs::path& path, PrefsStore::Entries& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot be opened; using defaults";
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return "cannot be read; using defaults";
+  std::string text, error;
+  if (!ReadDataFile(path, text, error)) return "cannot be read (" + error + "); using defaults";
   return ParseDocument(text, out);
 }
 

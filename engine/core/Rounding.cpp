@@ -19,6 +19,13 @@ int ToIntSaturated(float whole) {
 
 }  // namespace
 
+std::optional<int32_t> TruncateToInt32(double v) {
+  // Both bounds are exact as doubles; NaN fails both comparisons.
+  constexpr double kBelow = -2147483649.0, kAbove = 2147483648.0;
+  if (!(v > kBelow && v < kAbove)) return std::nullopt;
+  return static_cast<int32_t>(v);
+}
+
 float RoundHalfAwayFromZero(float v) {
   return std::round(v);
 }

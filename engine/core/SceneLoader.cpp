@@ -6,12 +6,12 @@
 #include <array>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <unordered_map>
 
 #include "engine/core/Assets.h"
 #include "engine/core/Context.h"
+#include "engine/core/Files.h"
 #include "engine/core/Registry.h"
 
 namespace engine {
@@ -27,6 +27,8 @@ constexpr std::array<std::string_view, 10> kObjectKeys{
     "position", "rotation", "scale", "components", "children"};
 constexpr std::array<std::string_view, 3> kComponentKeys{"type", "enabled", "fields"};
 constexpr std::string_view kTemplatePrefix = "template:";
+// Objects are built recursively; no scene of ours nests a tenth as deep.
+constexpr int kMaxObjectDepth = 128;
 
 enum class Mode { Scene, Template };
 
@@ -124,7 +126,7 @@ class Builder final : public LoadContext {
         Fail("a template file holds exactly one root object");
       }
     }
-    for (const json& o : file["objects"]) BuildObject(o, nullptr, {});
+    for (const json& o : file["objects"]) BuildObject(o, nullptr, {}, 1);
   }
 
   void ResolveReferences() {
@@ -229,9 +231,13 @@ class Builder final : public LoadContext {
     }
   }
 
-  void BuildObject(const json& j, Object* parent, const std::string& parentLabel) {
+  void BuildObject(const json& j, Object* parent, const std::string& parentLabel, int depth) {
     std::string id, name;
     EnterObject(j, parentLabel, id, name);
+    if (depth > kMaxObjectDepth) {
+      Fail(fmt::format("objects nest deeper than {} levels; nothing of this file is built",
+                       kMaxObjectDepth));
+    }
     const std::string label = object_;
     Object* o = mode_ == Mode::Template && !parent ? world_.CreateTemplate(name)
                                                    : world_.CreateObject(name, parent);
@@ -242,7 +248,7 @@ class Builder final : public LoadContext {
     ReadPose(j, *o);
     const bool active = ReadActive(j);
     ForEachIn(j, "components", [&](const json& c, size_t i) { AddComponent(c, i, *o); });
-    ForEachIn(j, "children", [&](const json& c, size_t) { BuildObject(c, o, label); });
+    ForEachIn(j, "children", [&](const json& c, size_t) { BuildObject(c, o, label, depth + 1); });
     object_ = label;
     o->SetActive(active);
   }
@@ -364,14 +370,10 @@ class Builder final : public LoadContext {
 json ReadSceneFile(Context& context, std::string_view path) {
   const std::string name(path);
   const auto file = AssetRegistry::Of(context).Resolve(path, name);
-  if (!std::filesystem::is_regular_file(file)) throw SceneError(name + ": no such file");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw SceneError(name + ": cannot open the file");
-  try {
-    return json::parse(in);
-  } catch (const json::parse_error& e) {
-    throw SceneError(name + ": not valid JSON: " + e.what());
-  }
+  json data;
+  std::string error;
+  if (!ReadJsonFile(file, data, error)) throw SceneError(name + ": " + error);
+  return data;
 }
 
 LoadedScene LoadScene(Context& context, std::string_view path) {

@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Rounding.h"
+
 namespace engine {
 
 int32_t Value::AsInt(int32_t fallback) const {
   if (auto p = std::get_if<int32_t>(&v_)) return *p;
-  if (auto p = std::get_if<float>(&v_)) return static_cast<int32_t>(*p);
+  if (auto p = std::get_if<float>(&v_)) return TruncateToInt32(*p).value_or(fallback);
   return fallback;
 }
 

@@ -41,7 +41,8 @@ class Value {
   }
 
   bool AsBool(bool fallback = false) const { return Get<bool>(fallback); }
-  // Integers read from floats truncate; floats read from integers convert.
+  // Integers read from floats truncate; a float that is not finite or whose integer part does
+  // not fit reads as the fallback. Floats read from integers convert.
   int32_t AsInt(int32_t fallback = 0) const;
   float AsFloat(float fallback = 0) const;
   const std::string& AsString() const;

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "engine/core/Files.h"
 
 namespace engine::net {
 
@@ -15,14 +15,12 @@ RegionSettings RegionSettings::Defaults() {
 }
 
 std::optional<RegionSettings> RegionSettings::Load(const std::string& path, std::string& error) {
-  std::ifstream file(path);
-  if (!file) {
-    error = fmt::format("{}: cannot be read", path);
+  std::string text, why;
+  if (!ReadDataFile(path, text, why)) {
+    error = fmt::format("{}: cannot be read ({})", path, why);
     return std::nullopt;
   }
-  std::stringstream text;
-  text << file.rdbuf();
-  return Parse(text.str(), path, error);
+  return Parse(text, path, error);
 }
 
 std::optional<RegionSettings> RegionSettings::Parse(const std::string& text,

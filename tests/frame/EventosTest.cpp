@@ -2,7 +2,11 @@
 // the start; stopping, restarting, and the host's lifetime.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Context.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
 #include "frame/Eventos.h"
 
 namespace cumbre {
@@ -111,6 +115,67 @@ TEST_F(Sequences, AStepRunsOnTheHostItIsGiven) {
   seq_->eventos[0].Ejecutar(*other);
   seq_->eventos[0].Detener(*other);
   Run(1.5f);
+  EXPECT_EQ(fired_.size(), 1u);
+}
+
+// A pending run finds its step where the step list has put it when the delay ends, and a run
+// whose step is gone ends without firing.
+TEST_F(Sequences, PendingStepsFollowTheirStepThroughTheList) {
+  auto* other = ctx_.world().CreateObject("Other")->AddComponent<Eventos>();
+  struct Case {
+    const char* name;
+    std::function<void()> change;  // applied while "a" (1 s) and "b" (2 s) wait
+    std::vector<std::string> fired;
+  };
+  const Case cases[] = {
+      {"the list reallocates",
+       [&] {
+         for (int i = 0; i < 64; ++i) Step("late", 100.0f);
+       },
+       {"a@10", "b@20"}},
+      {"the first step is erased", [&] { seq_->eventos.erase(seq_->eventos.begin()); }, {"b@20"}},
+      {"the list is cleared", [&] { seq_->eventos.clear(); }, {}},
+      {"the sequence is destroyed while another component runs its steps",
+       [&] {
+         ctx_.world().Destroy(host_);
+         Run(kDt);
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_ = ctx_.world().CreateObject("Host");
+    seq_ = host_->AddComponent<Eventos>();
+    const engine::Ref<engine::Object> sequence(host_);
+    Step("a", 1.0f);
+    Step("b", 2.0f);
+    for (Evento& step : seq_->eventos) step.Ejecutar(*other);
+    const float start = ctx_.clock().time();
+    Run(0.5f);
+    c.change();
+    fired_.clear();
+    Run(3.0f);
+    // Times counted from the start of this case.
+    std::vector<std::string> relative;
+    for (const auto& f : fired_) {
+      const int tenths = std::stoi(f.substr(f.find('@') + 1)) - static_cast<int>(start * 10 + 0.5f);
+      relative.push_back(f.substr(0, f.find('@')) + "@" + std::to_string(tenths));
+    }
+    EXPECT_EQ(relative, c.fired);
+    if (sequence) ctx_.world().Destroy(sequence.get());
+    Run(kDt);
+  }
+}
+
+TEST_F(Sequences, ACopiedStepIsAStepOfItsOwn) {
+  Step("a", 1.0f);
+  seq_->Accion();
+  std::vector<Evento> copies(seq_->eventos);
+  seq_->eventos.clear();
+  Run(2.0f);
+  EXPECT_TRUE(fired_.empty());
+  copies[0].Ejecutar(*seq_);
+  Run(2.0f);
   EXPECT_EQ(fired_.size(), 1u);
 }
 

@@ -95,6 +95,23 @@ TEST(OnlineStartUp, ThreeClientsAgreeOnThePointsInPlayerListOrder) {
   }
 }
 
+// "G" and "R" are whatever the room's creator wrote: numbers no int can hold read as unset.
+TEST(OnlineStartUp, RoomValuesPastTheIntRangeReadAsUnset) {
+  OnlineGame net;
+  RoomOptions options;
+  options.maxPlayers = 4;
+  options.properties = {{"G", 1e30f}, {"R", -1e30f}};
+  GameClient& a = net.Join("Ana123", options);
+  GameClient& b = net.Join("Bruno456");
+  net.LoadMap(a);
+  for (GameClient* c : {&a, &b}) {
+    SCOPED_TRACE(c->nickname());
+    EXPECT_EQ(c->room->Room().properties.at("G"), engine::Value(1e30f));
+    EXPECT_EQ(c->game()->startGame, 0);
+    EXPECT_EQ(c->game()->randomIndex, 0);
+  }
+}
+
 TEST(OnlineStartUp, ALateJoinerStartsAStartedGameAndSeesWhatEveryoneHolds) {
   OnlineGame net;
   GameClient& a = net.Join("Ana123", Options(4));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
@@ -205,6 +206,41 @@ TEST_F(PrefsFileTest, DamagedFilesGiveDefaultsAndOneWarning) {
     ASSERT_EQ(capture.entries().size(), 1u);
     EXPECT_EQ(capture.entries()[0].level, log::Level::Warn);
     EXPECT_NE(capture.entries()[0].text.find(path_.string()), std::string::npos);
+  }
+}
+
+// A path that names no regular file (or a file past the size bound) gives defaults and one
+// warning at once, without blocking or reading without end; saving never replaces it.
+TEST_F(PrefsFileTest, PathsThatAreNotPrefsFilesGiveDefaultsAndAreNotReplaced) {
+  const fs::path fifo = dir_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path huge = dir_ / "huge.json";
+  WriteFile(huge, "");
+  fs::resize_file(huge, size_t{64} << 20);  // sparse: costs no disk
+  const std::pair<fs::path, const char*> cases[] = {
+      {dir_, "a directory, not a file"},
+      {fifo, "a pipe, not a file"},
+      {"/dev/zero", "a device, not a file"},
+      {huge, "larger than the"},
+  };
+  for (const auto& [path, why] : cases) {
+    SCOPED_TRACE(path.string());
+    const fs::file_type type = fs::status(path).type();
+    log::Capture capture;
+    std::unique_ptr<FilePrefs> store;
+    ASSERT_NO_THROW(store = std::make_unique<FilePrefs>(path));
+    EXPECT_EQ(store->GetInt("language", 5), 5);
+    ASSERT_EQ(capture.entries().size(), 1u);
+    EXPECT_EQ(capture.entries()[0].level, log::Level::Warn);
+    EXPECT_NE(capture.entries()[0].text.find(path.string()), std::string::npos);
+    EXPECT_NE(capture.entries()[0].text.find(why), std::string::npos) << capture.entries()[0].text;
+    if (path == huge) continue;  // a regular file: a save replaces it as always
+    capture.Clear();
+    store->SetInt("language", 2);
+    store->Save();
+    EXPECT_TRUE(capture.Contains("not saved, it is not a regular file"));
+    EXPECT_EQ(fs::status(path).type(), type);
+    EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
   }
 }
 

@@ -2,6 +2,11 @@
 // each error names the file, the object and the field, and leaves the world as it was.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "engine/core/Assets.h"
 #include "engine/core/Context.h"
@@ -259,7 +264,7 @@ TEST_F(SceneLoaderTest, BrokenFilesOnDiskNameTheirFile) {
   };
   const Case cases[] = {
       {"tests/fixtures/scenes/missing.json", "tests/fixtures/scenes/missing.json: no such file"},
-      {"tests/fixtures/scenes", "tests/fixtures/scenes: no such file"},
+      {"tests/fixtures/scenes", "tests/fixtures/scenes: a directory, not a file"},
       {"tests/fixtures/scenes/invalid.json",
        "tests/fixtures/scenes/invalid.json: not valid JSON: [json.exception.parse_error.101] "
        "parse error at line 2"},
@@ -275,6 +280,104 @@ TEST_F(SceneLoaderTest, BrokenFilesOnDiskNameTheirFile) {
     ExpectFailure([&] { LoadScene(ctx, c.path); }, c.message);
   }
   EXPECT_EQ(assets.FindTemplate("Coin"), nullptr);
+}
+
+// `depth` objects, each the only child of the one before; ids o0 (the root) to o{depth-1}.
+json NestedObjects(int depth) {
+  json inner = {{"id", "o" + std::to_string(depth - 1)}};
+  for (int i = depth - 2; i >= 0; --i) {
+    json outer = json::object();
+    outer["id"] = "o" + std::to_string(i);
+    outer["children"] = json::array();
+    outer["children"].push_back(std::move(inner));
+    inner = std::move(outer);
+  }
+  return inner;
+}
+
+// A constant argument of `depth` lists, one inside the other.
+json NestedLists(int depth) {
+  json inner = 1;
+  for (int i = 0; i < depth; ++i) {
+    json outer = json::object();
+    outer["list"] = json::array();
+    outer["list"].push_back(std::move(inner));
+    inner = std::move(outer);
+  }
+  return inner;
+}
+
+TEST_F(SceneLoaderTest, DeepNestingIsRefusedNamingTheFileAndObject) {
+  struct Case {
+    const char* name;
+    json object;
+    const char* message;  // empty: loads
+  };
+  auto withArgument = [](json argument) {
+    json call = {{"target", "a"}, {"component", "LoaderDoor"}, {"method", "Open"}};
+    call["arg"] = std::move(argument);
+    json fields = json::object();
+    fields["onDone"] = json::array();
+    fields["onDone"].push_back(std::move(call));
+    json late = {{"type", "LoaderLate"}};
+    late["fields"] = std::move(fields);
+    json object = {{"id", "a"}};
+    object["components"] = json::array();
+    object["components"].push_back(std::move(late));
+    return object;
+  };
+  Case cases[] = {
+      {"objects 128 deep", NestedObjects(128), ""},
+      {"objects 129 deep", NestedObjects(129),
+       "deep.json: object 'o128': objects nest deeper than 128 levels"},
+      {"objects 10,000 deep", NestedObjects(10'000),
+       "deep.json: object 'o128': objects nest deeper than 128 levels"},
+      {"argument 8 deep", withArgument(NestedLists(8)), ""},
+      {"argument 9 deep", withArgument(NestedLists(9)),
+       "deep.json: object 'a', component 'LoaderLate', field 'onDone': lists nest deeper than 8 "
+       "levels"},
+      {"argument 100,000 deep", withArgument(NestedLists(100'000)),
+       "deep.json: object 'a', component 'LoaderLate', field 'onDone': lists nest deeper than 8 "
+       "levels"},
+      {"argument past the int range", withArgument(json(int64_t{1} << 40)),
+       "field 'onDone': the integer 1099511627776 is out of range"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    json scene = json::object();
+    scene["objects"] = json::array();
+    scene["objects"].push_back(std::move(c.object));
+    if (std::string(c.message).empty()) {
+      const LoadedScene loaded = LoadScene(ctx, scene, "deep.json");
+      for (const auto& root : loaded.roots) world.DestroyImmediate(root.get());
+      notes.clear();
+    } else {
+      ExpectFailure([&] { LoadScene(ctx, scene, "deep.json"); }, c.message);
+    }
+  }
+}
+
+TEST_F(SceneLoaderTest, DeepFilesAndFilesThatAreNotFilesAreRefusedNamingThePath) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("cumbre-loader-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  assets.SetBaseFolder(folder);
+  // Written as text: dumping a document this deep would itself recurse 30,000 levels.
+  std::string deep = R"({"objects": [)";
+  for (int i = 0; i < 10'000; ++i) deep += R"({"children": [)";
+  deep += "{}";
+  for (int i = 0; i < 10'000; ++i) deep += "]}";
+  std::ofstream(folder / "deep.json") << deep << "]}";
+  ASSERT_EQ(::mkfifo((folder / "pipe.json").c_str(), 0600), 0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"deep.json", "deep.json: not read: arrays and objects nest deeper than 512 levels"},
+      {"pipe.json", "pipe.json: a pipe, not a file"},
+  };
+  for (const auto& [path, message] : cases) {
+    SCOPED_TRACE(path);
+    ExpectFailure([&] { LoadScene(ctx, path); }, message);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RegionSettings, AMissingFileIsNamed) {
   std::string error;
   EXPECT_FALSE(RegionSettings::Load("no/such/regions.json", error));
-  EXPECT_EQ(error, "no/such/regions.json: cannot be read");
+  EXPECT_EQ(error, "no/such/regions.json: cannot be read (no such file)");
 }
 
 TEST(RoomClient, OperationsOutOfStateAreRefusedAndLogged) {
