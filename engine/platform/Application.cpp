@@ -4,24 +4,9 @@
 #include <cctype>
 
 #include "engine/core/Log.h"
+#include "engine/core/Printable.h"
 
 namespace engine {
-
-namespace {
-
-bool IsControl(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u < 0x20 || u == 0x7f;
-}
-
-// A refused address is outside input: control characters must not reach the log as they are.
-std::string Printable(std::string_view text) {
-  std::string out(text);
-  std::replace_if(out.begin(), out.end(), IsControl, '?');
-  return out;
-}
-
-}  // namespace
 
 bool IsWebAddress(std::string_view url) {
   std::string_view rest;
@@ -45,6 +30,7 @@ void ScriptedApplication::Quit() {
 
 bool ScriptedApplication::OpenURL(std::string_view url) {
   if (!IsWebAddress(url)) {
+    // A refused address is outside input: control characters must not reach the log as they are.
     log::Warn("application: refused to open '{}': not an http(s) address", Printable(url));
     return false;
   }
