@@ -158,6 +158,8 @@ void controlador::OnCreate() {
     if (game && pv) game->AddPlayer(pv.get());
   }
   if (pv) {
+    // Every call to a player character comes from the one who plays it; the view refuses others.
+    pv->SetOwnerOnly(true);
     pv->OnRpc(
         kSetPosObstacle, [this](const engine::net::RpcCall& call) { OnSetPosObstacle(call); },
         this);
@@ -470,14 +472,8 @@ void controlador::OnRootMotion() {
   transmitir = false;
 }
 
-// Only the character's owner announces its vaults; a call from anyone else is ignored.
+// The character's owner announces its vaults (the view takes no one else's calls).
 void controlador::OnSetPosObstacle(const engine::net::RpcCall& call) {
-  if (call.sender.actor != call.view.owner()) {
-    engine::log::Warn("'{}': \"{}\" from actor {} ({}), who does not own view {}; ignored",
-                      object().name(), kSetPosObstacle, call.sender.actor, call.sender.nickname,
-                      call.view.viewId());
-    return;
-  }
   const engine::Value& packed = call.Arg(0);
   if (!packed.Is<engine::Vec3>()) {
     engine::log::Warn("'{}': \"{}\" from actor {} without a vector; ignored", object().name(),

@@ -1,7 +1,9 @@
 #pragma once
 // Component types by name: how to create one, its scene fields (used by the scene loader, by
 // copying and by diagnostics) and the methods that scenes, buttons, animation events and
-// messages may call by name with one optional constant argument.
+// messages may call by name with one optional constant argument. Only the methods registered
+// with RemoteMethod are also remote calls that other players may send through the object's
+// network view.
 //
 //   struct Spinner : Component {
 //     float speed = 90;
@@ -10,6 +12,7 @@
 //     static void Describe(TypeBuilder<Spinner>& t) {
 //       t.Field("speed", &Spinner::speed).Field("pivot", &Spinner::pivot);
 //       t.Method("Spin", &Spinner::Spin);
+//       t.RemoteMethod("Stop", &Spinner::Stop);  // also a remote call
 //     }
 //   };
 //   Registry::Global().Register<Spinner>("Spinner");
@@ -36,10 +39,16 @@ struct FieldInfo {
   std::function<void(const Component& source, Component& copy, const CloneMap&)> clone;
 };
 
+// Who may send a remote call: the senders the view takes calls from (on an owner-only view,
+// its owner alone), or, opted in per call, any player in the room.
+enum class RemoteSenders : uint8_t { View, Anyone };
+
 struct MethodInfo {
   std::string name;
   int arity = 0;  // 0 or 1
   std::function<void(Component&, const Value&)> invoke;
+  bool remote = false;  // a remote call too, not only a scene method
+  RemoteSenders senders = RemoteSenders::View;
 };
 
 struct ComponentType {
@@ -112,6 +121,15 @@ class TypeBuilder {
     type_.methods.push_back(MethodInfo{std::move(name), 1, [fn](Component& c, const Value& v) {
                                          (static_cast<T&>(c).*fn)(ArgumentAs<A>(v));
                                        }});
+    return *this;
+  }
+
+  // A named method that is also a remote call, from the senders given.
+  template <class Fn>
+  TypeBuilder& RemoteMethod(std::string name, Fn fn, RemoteSenders senders = RemoteSenders::View) {
+    Method(std::move(name), fn);
+    type_.methods.back().remote = true;
+    type_.methods.back().senders = senders;
     return *this;
   }
 

@@ -5,6 +5,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/LogText.h"
 #include "engine/core/Registry.h"
 #include "engine/net/Limits.h"
 #include "engine/net/NetworkObjects.h"
@@ -75,8 +76,10 @@ bool NetworkView::SendRpc(const std::string& method, RpcTarget target, ValueList
   return Room()->Rpc(viewId_, method, target, std::move(args));
 }
 
-void NetworkView::OnRpc(std::string method, RpcHandler handler, const Tracked* owner) {
-  handlers_[std::move(method)] = Handler{std::move(handler), owner ? owner->life() : nullptr};
+void NetworkView::OnRpc(std::string method, RpcHandler handler, const Tracked* owner,
+                        RemoteSenders senders) {
+  handlers_[std::move(method)] =
+      Handler{std::move(handler), owner ? owner->life() : nullptr, senders};
 }
 
 void NetworkView::RemoveRpc(const std::string& method) {
@@ -127,39 +130,73 @@ void NetworkView::OnRemoteCall(const std::string& method, const ValueList& args,
   if (auto it = handlers_.find(method); it != handlers_.end()) {
     Handler handler = it->second;  // the handler may replace itself
     if (!handler.owner || handler.owner->alive) {
-      handler.fn(call);
+      if (Admits(call, handler.senders)) {
+        handler.fn(call);
+      } else {
+        Refuse(call);
+      }
       return;
     }
     handlers_.erase(method);
   }
-  const RpcCall* outer = currentCall_;
-  currentCall_ = &call;
-  bool taken = InvokeNamed(call);
-  currentCall_ = outer;
-  if (!taken) {
-    log::Warn(
-        "network: {}: remote call \"{}\" with {} argument(s) from actor {} has no handler "
-        "and no component method that takes it",
-        Where(), method, args.size(), sender.actor);
-  }
+  InvokeRemoteMethods(call);
 }
 
-bool NetworkView::InvokeNamed(const RpcCall& call) {
-  if (call.args.size() > 1) return false;
-  const Value& argument = call.Arg(0);
-  auto arity = static_cast<int>(call.args.size());
-  // Indexed: a method may add components to the object.
-  bool taken = false;
-  const auto& components = object().components();
-  for (size_t i = 0; i < components.size(); ++i) {
-    Component& c = *components[i];
-    const ComponentType* type = Registry::Global().Find(std::type_index(typeid(c)));
-    const MethodInfo* m = type ? type->FindMethod(call.method) : nullptr;
-    if (!m || m->arity != arity) continue;
-    m->invoke(c, argument);
-    taken = true;
+bool NetworkView::Admits(const RpcCall& call, RemoteSenders senders) const {
+  return !ownerOnly_ || senders == RemoteSenders::Anyone || call.sender.actor == owner();
+}
+
+void NetworkView::InvokeRemoteMethods(const RpcCall& call) {
+  std::vector<RemoteReceiver> receivers = ReceiversOf(call);
+  if (receivers.empty()) {
+    if (!FirstTurnedAway(call)) return;
+    log::Warn(
+        "network: {}: remote call \"{}\" with {} argument(s) from actor {} ('{}') reaches no "
+        "receiver of remote calls that takes it; dropped (its repeats silently)",
+        Where(), LogText(call.method), call.args.size(), call.sender.actor,
+        LogText(call.sender.nickname));
+    return;
   }
-  return taken;
+  const RpcCall* outer = currentCall_;
+  currentCall_ = &call;
+  bool refused = false;
+  for (const RemoteReceiver& receiver : receivers) {
+    Component* component = receiver.component.get();
+    if (!component) continue;  // an earlier receiver destroyed it
+    if (!Admits(call, receiver.method->senders)) {
+      refused = true;
+      continue;
+    }
+    receiver.method->invoke(*component, call.Arg(0));
+  }
+  currentCall_ = outer;
+  if (refused) Refuse(call);
+}
+
+// Listed before any runs: a receiver may add or remove components.
+std::vector<NetworkView::RemoteReceiver> NetworkView::ReceiversOf(const RpcCall& call) const {
+  std::vector<RemoteReceiver> found;
+  if (call.args.size() > 1) return found;
+  auto arity = static_cast<int>(call.args.size());
+  for (const auto& c : object().components()) {
+    const ComponentType* type = Registry::Global().Find(std::type_index(typeid(*c)));
+    const MethodInfo* m = type ? type->FindMethod(call.method) : nullptr;
+    if (m && m->remote && m->arity == arity) found.push_back({Ref<Component>(c.get()), m});
+  }
+  return found;
+}
+
+void NetworkView::Refuse(const RpcCall& call) {
+  if (!FirstTurnedAway(call)) return;
+  log::Warn(
+      "network: {}: remote call \"{}\" from actor {} ('{}') refused: the view takes calls only "
+      "from its owner (actor {}); its repeats are refused silently",
+      Where(), LogText(call.method), call.sender.actor, LogText(call.sender.nickname), owner());
+}
+
+bool NetworkView::FirstTurnedAway(const RpcCall& call) {
+  if (turnedAway_.size() >= kMaxTurnedAwayLogged) return false;
+  return turnedAway_.emplace(call.sender.actor, call.method).second;
 }
 
 void NetworkView::OnSerialize(StateStream& stream, const Sender* sender) {

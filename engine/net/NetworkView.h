@@ -8,9 +8,12 @@
 // on every client, which the master client controls until someone takes it.
 //
 // Incoming calls go to the handler registered for their name (OnRpc), which sees every
-// argument and the sender; without one, to the named methods (Registry) of the object's
-// components that take the call's 0 or 1 argument, which may read the sender from
-// currentCall(). Game code decides per call what a sender may do.
+// argument and the sender; without one, to the remote methods (TypeBuilder::RemoteMethod) of
+// the object's components that take the call's 0 or 1 argument, which may read the sender from
+// currentCall(). Nothing else is reachable: a scene method is not a remote call, and a call that
+// reaches no receiver is dropped with a log line. An owner-only view (a player character's)
+// refuses calls from anyone but its owner unless the receiver was registered for
+// RemoteSenders::Anyone. A dropped or refused call is logged once per sender and call name.
 //
 // Outside a room (single-player, or not connected) the client alone runs the object: isMine()
 // is true and nothing is sent.
@@ -18,7 +21,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -102,9 +107,14 @@ class NetworkView : public Component, public ViewHandler {
   bool SendRpc(const std::string& method, RpcTarget target, ValueList args);
 
   // The handler for calls of that name, replacing any; with an owner, it is dropped once the
-  // owner is destroyed.
-  void OnRpc(std::string method, RpcHandler handler, const Tracked* owner = nullptr);
+  // owner is destroyed. RemoteSenders::Anyone opts the call out of the view's owner-only rule.
+  void OnRpc(std::string method, RpcHandler handler, const Tracked* owner = nullptr,
+             RemoteSenders senders = RemoteSenders::View);
   void RemoveRpc(const std::string& method);
+  // An owner-only view takes remote calls from its owner alone, except those registered for
+  // RemoteSenders::Anyone; the others are refused with one log line per sender and call name.
+  void SetOwnerOnly(bool ownerOnly) { ownerOnly_ = ownerOnly; }
+  bool ownerOnly() const { return ownerOnly_; }
   // The call being dispatched to the named methods; null outside a dispatch.
   const RpcCall* currentCall() const { return currentCall_; }
 
@@ -132,22 +142,38 @@ class NetworkView : public Component, public ViewHandler {
   struct Handler {
     RpcHandler fn;
     std::shared_ptr<LifeBlock> owner;  // null: no owner
+    RemoteSenders senders = RemoteSenders::View;
   };
+
+  struct RemoteReceiver {
+    Ref<Component> component;
+    const MethodInfo* method;
+  };
+  // The distinct refused or dropped (sender, call name) pairs a view logs; beyond, it drops
+  // without a line, so that a peer cannot grow the set without bound.
+  static constexpr size_t kMaxTurnedAwayLogged = 256;
 
   RoomClient* Room() const;
   bool InRoom() const;
   void ResolveObserved();
-  bool InvokeNamed(const RpcCall& call);
+  bool Admits(const RpcCall& call, RemoteSenders senders) const;
+  void InvokeRemoteMethods(const RpcCall& call);
+  std::vector<RemoteReceiver> ReceiversOf(const RpcCall& call) const;
+  void Refuse(const RpcCall& call);
+  // True the first time this sender's call of this name is turned away here.
+  bool FirstTurnedAway(const RpcCall& call);
   std::string Where() const;
 
   int32_t viewId_ = 0;
   bool attached_ = false;
+  bool ownerOnly_ = false;
   int32_t creator_ = 0;
   int32_t group_ = 0;
   ValueList data_;
   std::map<std::string, Handler, std::less<>> handlers_;
   std::vector<Ref<Component>> observers_;
   const RpcCall* currentCall_ = nullptr;
+  std::set<std::pair<int32_t, std::string>> turnedAway_;
 };
 
 }  // namespace engine::net

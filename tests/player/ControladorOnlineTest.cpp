@@ -1,7 +1,7 @@
 // The player controller online: two clients on the in-process room service in the course
 // fixture (tests/fixtures/player/course.json), each with the character templates of
-// assets/templates. A vault on one client is seen on the other; only a character's owner may
-// announce its vaults.
+// assets/templates. A vault on one client is seen on the other; a character takes remote calls
+// only from its owner, and never runs its scene methods for a peer.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -177,23 +177,51 @@ TEST_F(ControladorOnlineTest, AVaultIsSeenOnTheOtherClient) {
   EXPECT_NEAR(after.x, 10, 0.05f);
 }
 
-TEST_F(ControladorOnlineTest, AVaultAnnouncedForSomeoneElsesCharacterIsIgnored) {
+TEST_F(ControladorOnlineTest, AVaultAnnouncedForSomeoneElsesCharacterIsRefusedAndNamedOnce) {
   Client& a = Join("Ana123");
   Client& b = Join("Bruno456");
+  Client& c = Join("Carla789");
   LoadCourse(a);
   controlador* mine = a.own();
   const Vec3 before = mine->transform().position();
   engine::log::Capture log;
-  {
+  for (int i = 0; i < 10; ++i) {
     engine::ContextScope scope(*b.ctx);
     auto* view = b.copyOf(a)->GetComponent<engine::net::NetworkView>();
     view->Rpc(controlador::kSetPosObstacle, engine::net::RpcTarget::Others, Vec3(12, 5, 1));
+    Frame();
   }
   Run(300);
+  // Refused on a (the owner's client) and on c, one line each however often it came.
+  EXPECT_EQ(log.Count("remote call \"SetPosObstacle\" from actor 2 ('Bruno456') refused: the "
+                      "view takes calls only from its owner (actor 1)"),
+            2u);
   engine::ContextScope scope(*a.ctx);
-  EXPECT_TRUE(log.Contains("does not own"));
   EXPECT_EQ(mine->anim->GetInt("accion"), 0);
   EXPECT_NEAR(glm::length(mine->transform().position() - before), 0, 0.01f);
+  engine::ContextScope other(*c.ctx);
+  EXPECT_EQ(c.copyOf(a)->anim->GetInt("accion"), 0);
+}
+
+// The controller's named methods are the scene's (buttons, animation events): another player
+// cannot run them on someone else's character.
+TEST_F(ControladorOnlineTest, APeerCannotRunTheNamedMethodsOfAnothersCharacter) {
+  Client& a = Join("Ana123");
+  Client& b = Join("Bruno456");
+  LoadCourse(a);
+  inputMobile* buttons = a.game()->inputMobile.get();
+  buttons->block = true;  // as during a vault: Reset would release it
+  engine::log::Capture log;
+  {
+    engine::ContextScope scope(*b.ctx);
+    auto* view = b.copyOf(a)->GetComponent<engine::net::NetworkView>();
+    view->Rpc("Reset", engine::net::RpcTarget::Others);
+  }
+  Run(300);
+  EXPECT_TRUE(buttons->block);
+  EXPECT_TRUE(
+      log.Contains("remote call \"Reset\" with 0 argument(s) from actor 2 ('Bruno456') "
+                   "reaches no receiver of remote calls"));
 }
 
 }  // namespace

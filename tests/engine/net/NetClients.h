@@ -30,15 +30,19 @@ inline void Note(std::string line) {
 }
 
 // A test character: notes its creation, calls and destruction, and streams a counter and its
-// position (unless silent).
+// position (unless silent). Hit and Wave are remote calls under the view's rule, Poke one that
+// anyone may send, Move a scene method only. With ownerOnly, its view takes calls only from its
+// owner, as a player character's does.
 struct Avatar : Component, StreamObserver {
   bool silent = false;
+  bool ownerOnly = false;
   int32_t written = 0;
   std::vector<int32_t> received;
   std::vector<int32_t> senders;  // of the stream updates read
 
   NetworkView& view() const { return *GetComponent<NetworkView>(); }
   void OnCreate() override {
+    view().SetOwnerOnly(ownerOnly);
     Note(fmt::format("create {} {} mine={}", object().name(), view().viewId(), view().isMine()));
   }
   void OnDestroy() override {
@@ -50,6 +54,14 @@ struct Avatar : Component, StreamObserver {
                      call ? call->sender.actor : 0));
   }
   void Wave() { Note(fmt::format("Wave on {}", view().viewId())); }
+  void Poke() {
+    const RpcCall* call = view().currentCall();
+    Note(fmt::format("Poke from {}", call ? call->sender.actor : 0));
+  }
+  void Move(Vec3 to) {
+    Note(fmt::format("Move on {}", view().viewId()));
+    transform().SetPosition(to);
+  }
   void OnSerialize(StateStream& stream, const Sender* sender) override {
     if (stream.IsWriting()) {
       if (silent) return;
@@ -62,7 +74,9 @@ struct Avatar : Component, StreamObserver {
     transform().SetPosition(stream.ReceiveNext().AsVec3());
   }
   static void Describe(TypeBuilder<Avatar>& t) {
-    t.Method("Hit", &Avatar::Hit).Method("Wave", &Avatar::Wave);
+    t.Field("ownerOnly", &Avatar::ownerOnly);
+    t.RemoteMethod("Hit", &Avatar::Hit).RemoteMethod("Wave", &Avatar::Wave);
+    t.RemoteMethod("Poke", &Avatar::Poke, RemoteSenders::Anyone).Method("Move", &Avatar::Move);
   }
 };
 
@@ -94,16 +108,17 @@ struct NetClient {
     if (scenesFirst) SceneManager::Of(ctx);
     room = &RoomClient::Install(ctx, service.CreateClient());
     objects = NetworkObjects::Of(ctx);
-    AddAvatarTemplate();
+    AddAvatarTemplate("Avatar", false);
+    AddAvatarTemplate("Guarded", true);
     Object* bare = ctx.world().CreateTemplate("Bare");
     AssetRegistry::Of(ctx).AddTemplate(bare);
   }
 
-  void AddAvatarTemplate() {
-    Object* avatar = ctx.world().CreateTemplate("Avatar");
+  void AddAvatarTemplate(const std::string& name, bool ownerOnly) {
+    Object* avatar = ctx.world().CreateTemplate(name);
     auto* view = avatar->AddComponent<NetworkView>();
     view->observed = {{nullptr, "TestAvatar"}, {nullptr, "TestTally"}};
-    avatar->AddComponent<Avatar>();
+    avatar->AddComponent<Avatar>()->ownerOnly = ownerOnly;
     avatar->AddComponent<Tally>();
     AssetRegistry::Of(ctx).AddTemplate(avatar);
   }

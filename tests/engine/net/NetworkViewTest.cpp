@@ -33,6 +33,95 @@ TEST(RemoteCalls, NamedMethodsGetTheCallWithTheRealSender) {
   EXPECT_EQ(r.a.View(viewId)->currentCall(), nullptr);
 }
 
+// Scene methods are for scenes, buttons and animation events: no peer reaches them, the owner
+// neither, and each dropped call is named once with its sender and view.
+TEST(RemoteCalls, ASceneMethodIsNoRemoteCallAndItsDropIsNamedOnce) {
+  Room3 r;
+  int32_t viewId = r.net.Spawn(r.a);
+  r.net.Run(200);
+  log::Capture capture;
+  for (int i = 0; i < 4; ++i) {
+    r.b.View(viewId)->Rpc("Move", RpcTarget::Others, Vec3(5, 0, 0));
+    r.a.View(viewId)->Rpc("Move", RpcTarget::All, Vec3(7, 0, 0));
+    r.c.View(viewId)->Rpc("Move\x1b[2J\n", RpcTarget::Others);
+    r.net.Run(50);
+  }
+  r.net.Run(200);
+  for (NetClient* client : {&r.a, &r.b, &r.c}) {
+    SCOPED_TRACE(client->ctx.name());
+    EXPECT_TRUE(client->Lines("Move").empty());
+    EXPECT_EQ(client->AvatarOf(viewId)->transform().position(), Vec3(0));
+  }
+  const std::string dropped = "view 1001 on 'Avatar': remote call \"Move\" with 1 argument(s) ";
+  EXPECT_EQ(capture.Count(dropped + "from actor 2 ('b') reaches no receiver of remote calls"), 2u);
+  EXPECT_EQ(capture.Count(dropped + "from actor 1 ('a') reaches no receiver of remote calls"), 3u);
+  EXPECT_EQ(capture.Count("remote call \"Move?[2J?\" with 0 argument(s) from actor 3 ('c')"), 2u);
+  for (const log::Entry& entry : capture.entries()) {
+    EXPECT_EQ(entry.text.find_first_of("\x1b\n"), std::string::npos) << entry.text;
+  }
+}
+
+// A player character's view takes calls only from its owner; a call that anyone may send
+// opts in where it is registered, as a handler or as a remote method.
+TEST(RemoteCalls, AnOwnerOnlyViewTakesOthersCallsOnlyWhereTheyOptedIn) {
+  Room3 r;
+  int32_t viewId = r.net.Spawn(r.a, "Guarded");
+  r.net.Run(200);
+  auto note = [](const RpcCall& call) {
+    Note(fmt::format("{} from {}", call.method, call.sender.actor));
+  };
+  for (NetClient* client : {&r.a, &r.b, &r.c}) {
+    ASSERT_TRUE(client->View(viewId)->ownerOnly());
+    client->View(viewId)->OnRpc("Aim", note);
+    client->View(viewId)->OnRpc("Target", note, nullptr, RemoteSenders::Anyone);
+  }
+  struct Send {
+    NetClient* from;
+    const char* method;
+    ValueList args;
+    const char* line;  // what a receiver notes; null: refused
+  };
+  const std::vector<Send> sends = {
+      {&r.a, "Hit", {Value(1)}, "Hit(1) on 1001 from 1"},
+      {&r.b, "Hit", {Value(2)}, nullptr},
+      {&r.c, "Hit", {Value(3)}, nullptr},
+      {&r.b, "Poke", {}, "Poke from 2"},
+      {&r.a, "Aim", {}, "Aim from 1"},
+      {&r.b, "Aim", {}, nullptr},
+      {&r.c, "Target", {}, "Target from 3"},
+  };
+  log::Capture capture;
+  constexpr size_t kRounds = 5;
+  for (size_t round = 0; round < kRounds; ++round) {
+    for (const Send& send : sends)
+      send.from->View(viewId)->SendRpc(send.method, RpcTarget::Others, send.args);
+    r.net.Run(20);
+  }
+  r.net.Run(200);
+  for (const Send& send : sends) {
+    for (NetClient* client : {&r.a, &r.b, &r.c}) {
+      if (client == send.from) continue;
+      SCOPED_TRACE(
+          fmt::format("{} from {} on {}", send.method, send.from->ctx.name(), client->ctx.name()));
+      std::vector<std::string> lines = client->Lines(send.method);
+      std::erase_if(lines, [&](const std::string& line) {
+        return line.find(fmt::format("from {}", send.from->room->LocalActor())) ==
+               std::string::npos;
+      });
+      EXPECT_EQ(lines,
+                std::vector<std::string>(send.line ? kRounds : 0, send.line ? send.line : ""));
+    }
+    if (send.line) continue;
+    EXPECT_EQ(capture.Count(fmt::format(
+                  "view 1001 on 'Guarded': remote call \"{}\" from actor {} ('{}') refused: the "
+                  "view takes calls only from its owner (actor 1)",
+                  send.method, send.from->room->LocalActor(), send.from->ctx.name())),
+              2u)
+        << send.method << " from " << send.from->ctx.name();
+  }
+  EXPECT_EQ(capture.Count("refused"), 6u);  // once per sender, call name and receiver
+}
+
 struct MismatchCase {
   const char* name;
   const char* method;
@@ -52,7 +141,7 @@ TEST_P(RemoteCallMismatch, IsNamedAndReachesNoMethod) {
   EXPECT_TRUE(r.a.Lines("Wave").empty());
   EXPECT_TRUE(
       capture.Contains(fmt::format("view 1001 on 'Avatar': remote call \"{}\" with {} "
-                                   "argument(s) from actor 2 has no handler",
+                                   "argument(s) from actor 2 ('b') reaches no receiver",
                                    GetParam().method, GetParam().args.size())));
 }
 
