@@ -44,9 +44,9 @@ void BlinkCounter::Describe(engine::TypeBuilder<BlinkCounter>& t) {
 
 void RegisterSampleTypes() {
   auto& registry = engine::Registry::Global();
-  registry.Register<Spinner>("Spinner");
-  registry.Register<Beacon>("Beacon");
-  registry.Register<BlinkCounter>("BlinkCounter");
+  registry.Register<Spinner>();
+  registry.Register<Beacon>();
+  registry.Register<BlinkCounter>();
 }
 
 }  // namespace cumbre::app

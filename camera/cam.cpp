@@ -13,8 +13,7 @@
 #include "frame/Metodos.h"
 #include "frame/SaveLoad.h"
 #include "multiplayer/pausa.h"
-#include "player/controlador.h"
-#include "player/playerHealth.h"
+#include "frame/playerHealth.h"
 
 namespace cumbre {
 
@@ -43,7 +42,6 @@ void cam::OnStart() {
   AmountBeforeMove = static_cast<float>(input.screenWidth()) * kDeadSquareRatio;
   ManageGame* game = Game();
   engine::Object* player = game ? game->jugador.get() : nullptr;
-  control = engine::Ref<controlador>(player ? player->GetComponent<controlador>() : nullptr);
   RebuildTouchArea(input.screenWidth(), input.screenHeight());
   CatchUpdates();
   pv = engine::Ref<engine::net::NetworkView>(

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 
 namespace cumbre {
 

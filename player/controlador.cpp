@@ -29,7 +29,7 @@
 #include "player/interactuar.h"
 #include "player/motor.h"
 #include "player/myJoystick.h"
-#include "player/playerHealth.h"
+#include "frame/playerHealth.h"
 #include "player/step.h"
 #include "world/obstaculo.h"
 
@@ -187,10 +187,17 @@ void controlador::OnStart() {
   // Without a main camera that carries the third-person camera, a camera set beforehand stays.
   engine::Camera* main = MainCamera();
   if (cam* view = main ? main->GetComponent<cam>() : nullptr) camara = view;
+  HandSelfToCamera();
   ShowNickname();
   climb = engine::Ref<cumbre::climb>(GetComponent<cumbre::climb>());
   fallingPlayer = engine::Ref<cumbre::falling>(GetComponent<cumbre::falling>());
   interact = engine::Ref<cumbre::interactuar>(GetComponent<cumbre::interactuar>());
+}
+
+// The camera turns for the local character only, so only that controller hands itself over.
+void controlador::HandSelfToCamera() {
+  const ManageGame* game = Game();
+  if (camara && game && game->jugador.get() == &object()) camara->control = this;
 }
 
 void controlador::ShowNickname() {

@@ -17,7 +17,7 @@
 #include "player/controlador.h"
 #include "player/inputMobile.h"
 #include "player/myJoystick.h"
-#include "player/playerHealth.h"
+#include "frame/playerHealth.h"
 
 namespace cumbre {
 

@@ -12,7 +12,7 @@
 //       t.Method("Spin", &Spinner::Spin);
 //     }
 //   };
-//   Registry::Global().Register<Spinner>("Spinner");
+//   Registry::Global().Register<Spinner>();  // as "Spinner"
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -119,6 +119,9 @@ class TypeBuilder {
   ComponentType& type_;
 };
 
+// A type's C++ name without its namespaces ("ManageGame" for cumbre::ManageGame).
+std::string TypeName(std::type_index type);
+
 class Registry {
  public:
   static Registry& Global();
@@ -128,6 +131,11 @@ class Registry {
   // be called first to share its fields.
   template <class T>
   ComponentType& Register(std::string name);
+  // Registers T under its C++ name without namespaces: cumbre::ManageGame is "ManageGame".
+  template <class T>
+  ComponentType& Register() {
+    return Register<T>(TypeName(typeid(T)));
+  }
 
   const ComponentType* Find(std::string_view name) const;
   const ComponentType* Find(std::type_index type) const;

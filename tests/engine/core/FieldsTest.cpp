@@ -96,7 +96,7 @@ class FieldsTest : public ::testing::Test {
   std::shared_ptr<Clip> step = std::make_shared<Clip>(Clip{0.25f});
 
   void SetUp() override {
-    Registry::Global().Register<FieldsProbe>("FieldsProbe");
+    Registry::Global().Register<FieldsProbe>();
     assets.Add("step", step);
     assets.Add("ease", std::make_shared<AnimationCurve>(AnimationCurve::Linear(0, 0, 1, 10)));
   }

@@ -1,4 +1,4 @@
-#include "world/ControlRising.h"
+#include "frame/ControlRising.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Registry.h"
 #include "engine/net/RoomTypes.h"
-#include "world/RisingPoint.h"
+#include "frame/RisingPoint.h"
 
 namespace cumbre {
 
