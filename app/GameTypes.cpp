@@ -53,9 +53,9 @@ void RegisterGameTypes() {
   // The hubs first, then each folder from the bottom up.
   RegisterAll<ManageEvent, ManageGame>();
   RegisterAll<DataMultiplayer, pausa>();
-  RegisterAll<Eventos, SaveLoad, TriggerInOutEvent, TriggerManager, AgentPos, Agradecer,
-              BotonClick, CheckReady, ControlRising, ConvertPointToWold, EnableDisable, FixGround,
-              Location, LookAt, Metodos, Movement, PocisionarXYZ, RigibodyMoveRotate, RisingPoint,
+  RegisterAll<Eventos, SaveLoad, TriggerInOutEvent, TriggerManager, AgentPos, Agradecer, BotonClick,
+              CheckReady, ControlRising, ConvertPointToWold, EnableDisable, FixGround, Location,
+              LookAt, Metodos, Movement, PocisionarXYZ, RigibodyMoveRotate, RisingPoint,
               RotationLock, SimulateCam, destroy>();
   RegisterAll<obstaculo>();
   RegisterAll<OrbitRig, cam, RigCameraControl>();

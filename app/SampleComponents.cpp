@@ -1,5 +1,6 @@
 #include "app/SampleComponents.h"
 
+#include "engine/core/JournalFields.h"
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
 

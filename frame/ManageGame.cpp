@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Assets.h"
+#include "engine/core/JournalFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"

@@ -7,6 +7,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Context.h"
 #include "engine/core/Journal.h"
+#include "engine/core/JournalFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/input/Input.h"
@@ -20,6 +21,7 @@
 #include "frame/ManageGame.h"
 #include "frame/Metodos.h"
 #include "frame/SaveLoad.h"
+#include "frame/playerHealth.h"
 #include "multiplayer/DataMultiplayer.h"
 #include "multiplayer/pausa.h"
 #include "player/Posicionar.h"
@@ -29,7 +31,6 @@
 #include "player/interactuar.h"
 #include "player/motor.h"
 #include "player/myJoystick.h"
-#include "frame/playerHealth.h"
 #include "player/step.h"
 #include "world/obstaculo.h"
 

@@ -1,5 +1,7 @@
 #include "engine/core/Event.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"

@@ -11,7 +11,8 @@
 namespace engine {
 
 const FieldInfo* ComponentType::FindField(std::string_view field) const {
-  auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.name == field; });
+  auto it =
+      std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.name == field; });
   return it == fields.end() ? nullptr : &*it;
 }
 

@@ -225,5 +225,16 @@ TEST_F(FieldsTest, AssetsOfDifferentKindsShareNamesWithoutMixing) {
   EXPECT_EQ(assets.Names<AnimationCurve>(), std::vector<std::string>{"ease"});
 }
 
+// Register<T>() names a type as the scenes do: its C++ name without namespaces.
+TEST_F(FieldsTest, TypesRegisterUnderTheirCppNameWithoutNamespaces) {
+  EXPECT_EQ(TypeName(typeid(Transform)), "Transform");
+  EXPECT_EQ(TypeName(typeid(FieldsProbe)), "FieldsProbe");
+  EXPECT_EQ(TypeName(typeid(int)), "int");
+  const ComponentType* probe = Registry::Global().Find("FieldsProbe");
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->type, std::type_index(typeid(FieldsProbe)));
+  EXPECT_EQ(Registry::Global().Find<FieldsProbe>(), probe);
+}
+
 }  // namespace
 }  // namespace engine::testing
