@@ -1,8 +1,9 @@
 #include "app/SampleComponents.h"
 
-#include "engine/core/JournalFields.h"
 #include "engine/core/Context.h"
+#include "engine/core/JournalFields.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 
 namespace cumbre::app {
 

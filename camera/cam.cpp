@@ -7,6 +7,7 @@
 #include "camera/OrbitRig.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registry.h"
 #include "engine/input/Input.h"
 #include "frame/ManageEvent.h"
 #include "frame/ManageGame.h"

@@ -4,6 +4,7 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/net/RoomClient.h"
 #include "frame/ManageEvent.h"
 #include "frame/ManageGame.h"

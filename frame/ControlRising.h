@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Fields.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Registry.h"
+#include "engine/core/fwd.h"
 #include "engine/net/RoomTypes.h"
 #include "frame/RisingPoint.h"
 

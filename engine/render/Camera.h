@@ -6,7 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ray.h"
-#include "engine/core/Registry.h"
+#include "engine/core/fwd.h"
 #include "engine/render/Bounds.h"
 
 namespace engine {
