@@ -17,6 +17,7 @@ run: build
 	build/dev/app/cumbre --scene $(SCENE) --seconds $(SECONDS_TO_RUN) --events $(EVENTS)
 
 test: bootstrap
+	scripts/check-layers
 	cmake --preset dev >/dev/null
 	cmake --build --preset dev
 	ctest --preset dev

@@ -16,7 +16,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/CharacterMover.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "frame/ManageGame.h"

@@ -17,8 +17,8 @@ void BotRoute::Describe(engine::TypeBuilder<BotRoute>& t) {
 }
 
 void RegisterBotTypes() {
-  engine::Registry::Global().Register<BotRoute>("BotRoute");
-  engine::Registry::Global().Register<CrouchToggle>("CrouchToggle");
+  engine::Registry::Global().Register<BotRoute>();
+  engine::Registry::Global().Register<CrouchToggle>();
 }
 
 }  // namespace cumbre::app

@@ -1,5 +1,6 @@
 #include "app/CrouchToggle.h"
 
+#include "engine/core/Registry.h"
 #include "player/Boton.h"
 #include "player/inputMobile.h"
 

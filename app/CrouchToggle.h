@@ -6,7 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Registry.h"
+#include "engine/core/fwd.h"
 
 namespace cumbre {
 class inputMobile;

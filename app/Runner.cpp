@@ -11,8 +11,8 @@
 #include "app/BotDriver.h"
 #include "app/BotRoute.h"
 #include "app/EventsFile.h"
+#include "app/GameTypes.h"
 #include "app/SampleComponents.h"
-#include "camera/CameraTypes.h"
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/AnimatorController.h"
@@ -30,16 +30,11 @@
 #include "engine/net/NetTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTypes.h"
-#include "engine/render/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiTypes.h"
-#include "frame/FrameTypes.h"
-#include "multiplayer/DataMultiplayer.h"
-#include "multiplayer/pausa.h"
-#include "player/PlayerTypes.h"
-#include "world/WorldTypes.h"
 
 namespace cumbre::app {
 
@@ -102,14 +97,7 @@ void RegisterTypes() {
   engine::RegisterAudioTypes();
   engine::RegisterRenderTypes();
   engine::net::RegisterNetTypes();
-  RegisterFrameTypes();
-  RegisterWorldTypes();
-  RegisterPlayerTypes();
-  RegisterCameraTypes();
-  // The multiplayer folder has no registration function yet.
-  auto& registry = engine::Registry::Global();
-  registry.Register<DataMultiplayer>("DataMultiplayer");
-  registry.Register<pausa>("pausa");
+  RegisterGameTypes();
 }
 
 engine::ScriptedInput* PrepareClient(engine::Context& context,

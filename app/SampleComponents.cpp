@@ -1,7 +1,9 @@
 #include "app/SampleComponents.h"
 
 #include "engine/core/Context.h"
+#include "engine/core/JournalFields.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 
 namespace cumbre::app {
 
@@ -44,9 +46,9 @@ void BlinkCounter::Describe(engine::TypeBuilder<BlinkCounter>& t) {
 
 void RegisterSampleTypes() {
   auto& registry = engine::Registry::Global();
-  registry.Register<Spinner>("Spinner");
-  registry.Register<Beacon>("Beacon");
-  registry.Register<BlinkCounter>("BlinkCounter");
+  registry.Register<Spinner>();
+  registry.Register<Beacon>();
+  registry.Register<BlinkCounter>();
 }
 
 }  // namespace cumbre::app

@@ -7,9 +7,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
-#include "engine/core/Context.h"
 #include "engine/core/Fields.h"
-#include "engine/core/Journal.h"
 #include "engine/core/Math.h"
 
 namespace cumbre {
@@ -24,18 +22,7 @@ class SoundManager : public engine::Component {
   // Plays one clip of `sonidos` (or `sonido`) at `pos` and forgets it.
   void PlayClipAtPoint(engine::Vec3 pos, float volumen, float minDistance, float maxDistance,
                        const Clips& sonidos, const std::string& effectName,
-                       const engine::AssetRef<engine::AudioClip>& sonido, float sound3d) {
-    nlohmann::json clips = nlohmann::json::array();
-    for (const auto& clip : sonidos) clips.push_back(clip.name());
-    context().journal().Record("sound", {{"position", {pos.x, pos.y, pos.z}},
-                                         {"volume", volumen},
-                                         {"minDistance", minDistance},
-                                         {"maxDistance", maxDistance},
-                                         {"clips", clips},
-                                         {"template", effectName},
-                                         {"clip", sonido.name()},
-                                         {"spatialBlend", sound3d}});
-  }
+                       const engine::AssetRef<engine::AudioClip>& sonido, float sound3d);
 };
 
 }  // namespace cumbre

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/MathUtil.h"
+#include "engine/core/Registry.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace cumbre {

@@ -1,6 +1,7 @@
 #include "camera/RigCameraControl.h"
 
 #include "camera/OrbitRig.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Transform.h"
 
 namespace cumbre {

@@ -3,7 +3,7 @@
 // player's while spectating.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Registry.h"
+#include "engine/core/fwd.h"
 
 namespace engine {
 class Transform;

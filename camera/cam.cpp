@@ -7,14 +7,14 @@
 #include "camera/OrbitRig.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registry.h"
 #include "engine/input/Input.h"
 #include "frame/ManageEvent.h"
 #include "frame/ManageGame.h"
 #include "frame/Metodos.h"
 #include "frame/SaveLoad.h"
+#include "frame/playerHealth.h"
 #include "multiplayer/pausa.h"
-#include "player/controlador.h"
-#include "player/playerHealth.h"
 
 namespace cumbre {
 
@@ -43,7 +43,6 @@ void cam::OnStart() {
   AmountBeforeMove = static_cast<float>(input.screenWidth()) * kDeadSquareRatio;
   ManageGame* game = Game();
   engine::Object* player = game ? game->jugador.get() : nullptr;
-  control = engine::Ref<controlador>(player ? player->GetComponent<controlador>() : nullptr);
   RebuildTouchArea(input.screenWidth(), input.screenHeight());
   CatchUpdates();
   pv = engine::Ref<engine::net::NetworkView>(

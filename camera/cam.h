@@ -11,7 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Registry.h"
+#include "engine/core/fwd.h"
 #include "engine/net/NetworkView.h"
 #include "engine/ui/RectTransform.h"
 

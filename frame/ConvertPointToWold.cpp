@@ -2,7 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
-#include "engine/render/Screen.h"
+#include "engine/core/Registry.h"
+#include "engine/platform/Screen.h"
 
 namespace cumbre {
 

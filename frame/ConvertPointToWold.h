@@ -5,8 +5,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Registry.h"
 #include "engine/core/Transform.h"
+#include "engine/core/fwd.h"
 #include "engine/render/Camera.h"
 
 namespace cumbre {

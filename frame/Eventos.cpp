@@ -1,6 +1,7 @@
 #include "frame/Eventos.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Registry.h"
 
 namespace cumbre {
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Fields.h"
+#include "engine/core/Registry.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace cumbre {

@@ -4,8 +4,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Registry.h"
 #include "engine/core/Transform.h"
+#include "engine/core/fwd.h"
 
 namespace cumbre {
 

@@ -1,5 +1,6 @@
 #include "frame/ManageEvent.h"
 
+#include "engine/core/JournalFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"

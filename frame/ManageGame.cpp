@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "audio/SoundManager.h"
-#include "camera/ManagePostProcessing.h"
-#include "camera/PointerManage.h"
-#include "camera/RigCameraControl.h"
 #include "engine/core/Assets.h"
+#include "engine/core/JournalFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
@@ -15,23 +12,12 @@
 #include "engine/net/RoomClient.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Text.h"
+#include "frame/ControlRising.h"
+#include "frame/DataBaseInventory.h"
 #include "frame/ManageEvent.h"
-#include "frame/Metodos.h"
 #include "frame/PropertyKeys.h"
 #include "frame/SaveLoad.h"
-#include "multiplayer/Cronometro.h"
 #include "multiplayer/DataMultiplayer.h"
-#include "multiplayer/pausa.h"
-#include "player/Posicionar.h"
-#include "player/inputMobile.h"
-#include "player/myJoystick.h"
-#include "player/playerHealth.h"
-#include "train/LocomotoraUpgrade.h"
-#include "train/TrainAttachPassenger.h"
-#include "world/ControlRising.h"
-#include "world/DataBaseInventory.h"
-#include "world/Inventario.h"
-#include "world/ManageObjects.h"
 
 namespace cumbre {
 
@@ -330,38 +316,6 @@ void ManageGame::OnRoomPropertiesUpdate(const engine::PropertyTable& changed) {
 
 void ManageGame::OnMasterClientSwitched(const engine::net::Player& newMaster) {
   ManageEvent::Emit(&ManageEvent::SwitchMasterClient, "SwitchMasterClient", newMaster);
-}
-
-void ManageGame::Describe(engine::TypeBuilder<ManageGame>& t) {
-  t.Field("ps", &ManageGame::ps)
-      .Field("joystick", &ManageGame::joystick)
-      .Field("mt", &ManageGame::mt)
-      .Field("inputMobile", &ManageGame::inputMobile)
-      .Field("ph", &ManageGame::ph)
-      .Field("posicionar", &ManageGame::posicionar)
-      .Field("sm", &ManageGame::sm)
-      .Field("cr", &ManageGame::cr)
-      .Field("mpp", &ManageGame::mpp)
-      .Field("mobj", &ManageGame::mobj)
-      .Field("dataBaseIv", &ManageGame::dataBaseIv)
-      .Field("iv", &ManageGame::iv)
-      .Field("locomotora", &ManageGame::locomotora)
-      .Field("pointerM", &ManageGame::pointerM)
-      .Field("cronometro", &ManageGame::cronometro)
-      .Field("passenger", &ManageGame::passenger)
-      .Field("rigCameraControl", &ManageGame::rigCameraControl)
-      .Field("MainCamara", &ManageGame::MainCamara)
-      .Field("jugadoresClone", &ManageGame::jugadoresClone)
-      .Field("papel", &ManageGame::papel)
-      .Field("textClone", &ManageGame::textClone)
-      .Field("objGameMode", &ManageGame::objGameMode)
-      .Field("EnemigoID", &ManageGame::EnemigoID)
-      .Field("ColorTrain", &ManageGame::ColorTrain)
-      .Field("catchLedge", &ManageGame::catchLedge)
-      .Field("ClimbLedgeMale", &ManageGame::ClimbLedgeMale)
-      .Field("ClimbLedgeFemale", &ManageGame::ClimbLedgeFemale);
-  t.Method("UpdatePlayerProperties", &ManageGame::UpdatePlayerProperties)
-      .Method("RoomStatus", &ManageGame::RoomStatus);
 }
 
 }  // namespace cumbre

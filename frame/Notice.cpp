@@ -1,7 +1,5 @@
 #include "frame/Notice.h"
 
-#include <fmt/format.h>
-
 #include "engine/ui/Markup.h"
 
 namespace cumbre {
@@ -33,11 +31,11 @@ std::string DisplayName(std::string_view nickname) {
 }
 
 std::string NameTag(std::string_view nickname) {
-  return fmt::format("<color=#00ffffff>{}</color>", DisplayName(nickname));
+  return "<color=#00ffffff>" + DisplayName(nickname) + "</color>";
 }
 
 std::string Notice(std::string_view nickname, std::string_view message) {
-  return fmt::format("{} <color=#ffa500ff>{}</color>", NameTag(nickname), message);
+  return NameTag(nickname) + " <color=#ffa500ff>" + std::string(message) + "</color>";
 }
 
 }  // namespace cumbre

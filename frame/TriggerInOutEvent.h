@@ -6,7 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
-#include "engine/core/Registry.h"
+#include "engine/core/fwd.h"
 
 namespace cumbre {
 

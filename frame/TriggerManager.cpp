@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Registry.h"
+
 namespace cumbre {
 
 void TriggerManager::Status(int amount) {

@@ -3,7 +3,7 @@
 // is occupied and one when the last is left.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
-#include "engine/core/Registry.h"
+#include "engine/core/fwd.h"
 
 namespace cumbre {
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/Object.h"
+#include "engine/core/Registry.h"
 
 namespace cumbre {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Fields.h"
 #include "engine/core/Ref.h"
+#include "engine/core/fwd.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 

@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registry.h"
 #include "engine/physics/CharacterMover.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"

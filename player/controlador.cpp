@@ -7,6 +7,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Context.h"
 #include "engine/core/Journal.h"
+#include "engine/core/JournalFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/input/Input.h"
@@ -20,6 +21,7 @@
 #include "frame/ManageGame.h"
 #include "frame/Metodos.h"
 #include "frame/SaveLoad.h"
+#include "frame/playerHealth.h"
 #include "multiplayer/DataMultiplayer.h"
 #include "multiplayer/pausa.h"
 #include "player/Posicionar.h"
@@ -29,7 +31,6 @@
 #include "player/interactuar.h"
 #include "player/motor.h"
 #include "player/myJoystick.h"
-#include "player/playerHealth.h"
 #include "player/step.h"
 #include "world/obstaculo.h"
 
@@ -189,10 +190,17 @@ void controlador::OnStart() {
   // Without a main camera that carries the third-person camera, a camera set beforehand stays.
   engine::Camera* main = MainCamera();
   if (cam* view = main ? main->GetComponent<cam>() : nullptr) camara = view;
+  HandSelfToCamera();
   ShowNickname();
   climb = engine::Ref<cumbre::climb>(GetComponent<cumbre::climb>());
   fallingPlayer = engine::Ref<cumbre::falling>(GetComponent<cumbre::falling>());
   interact = engine::Ref<cumbre::interactuar>(GetComponent<cumbre::interactuar>());
+}
+
+// The camera turns for the local character only, so only that controller hands itself over.
+void controlador::HandSelfToCamera() {
+  const ManageGame* game = Game();
+  if (camara && game && game->jugador.get() == &object()) camara->control = this;
 }
 
 void controlador::ShowNickname() {

@@ -190,6 +190,7 @@ class controlador : public engine::Component {
   bool Online() const;
   void AimCameraRig();
   void ShowNickname();
+  void HandSelfToCamera();
   void FaceCamera();
   void DampRun(const Controls& c);
   void UpdateGrounded();

@@ -4,6 +4,7 @@
 #include "camera/cam.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registry.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterMover.h"
 #include "frame/ManageEvent.h"

@@ -8,8 +8,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Registry.h"
 #include "engine/core/Routine.h"
+#include "engine/core/fwd.h"
 #include "player/Boton.h"
 
 namespace cumbre {

@@ -8,16 +8,17 @@
 #include "engine/core/Clock.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registry.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "frame/ManageGame.h"
 #include "frame/SaveLoad.h"
+#include "frame/playerHealth.h"
 #include "player/controlador.h"
 #include "player/inputMobile.h"
 #include "player/myJoystick.h"
-#include "player/playerHealth.h"
 
 namespace cumbre {
 

@@ -12,8 +12,8 @@
 #include "engine/core/Curve.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Registry.h"
 #include "engine/core/Routine.h"
+#include "engine/core/fwd.h"
 #include "engine/net/NetworkView.h"
 #include "engine/physics/CharacterMover.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Registry.h"
 #include "frame/Eventos.h"
 #include "frame/Metodos.h"
 

@@ -7,8 +7,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Registry.h"
 #include "engine/core/Transform.h"
+#include "engine/core/fwd.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/MeshCollider.h"
 

@@ -26,7 +26,7 @@ struct SceneBenchProbe : engine::Component {
 };
 
 void Register() {
-  engine::Registry::Global().Register<SceneBenchProbe>("SceneBenchProbe");
+  engine::Registry::Global().Register<SceneBenchProbe>();
 }
 
 // A root with 4 branches of 4 leaves (20 objects), each probe pointing inside the template.

@@ -6,7 +6,7 @@
 namespace engine {
 
 void RegisterAnimTypes() {
-  Registry::Global().Register<Animator>("Animator");
+  Registry::Global().Register<Animator>();
 }
 
 }  // namespace engine

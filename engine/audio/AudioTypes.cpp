@@ -7,8 +7,8 @@
 namespace engine {
 
 void RegisterAudioTypes() {
-  Registry::Global().Register<AudioSource>("AudioSource");
-  Registry::Global().Register<AudioListener>("AudioListener");
+  Registry::Global().Register<AudioSource>();
+  Registry::Global().Register<AudioListener>();
 }
 
 }  // namespace engine

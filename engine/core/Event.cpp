@@ -1,5 +1,6 @@
 #include "engine/core/Event.h"
 
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "engine/core/Log.h"

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Object.h"
 
@@ -102,6 +103,77 @@ void FieldCodec<AnimationCurve>::Load(const nlohmann::json& j, AnimationCurve& o
     throw SceneError(e.what());  // the curve reader's message already says where
   }
 }
+
+namespace field_data {
+
+namespace {
+
+[[noreturn]] void OutOfRange(const nlohmann::json& j, LoadContext& ctx) {
+  ctx.Fail("the integer " + j.dump() + " is out of range");
+}
+
+}  // namespace
+
+int64_t Signed(const nlohmann::json& j, int64_t min, int64_t max, LoadContext& ctx) {
+  if (!j.is_number_integer()) ctx.Fail("expected an integer");
+  if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(max)) OutOfRange(j, ctx);
+  const int64_t value = j.get<int64_t>();
+  if (value < min || value > max) OutOfRange(j, ctx);
+  return value;
+}
+
+uint64_t Unsigned(const nlohmann::json& j, uint64_t max, LoadContext& ctx) {
+  if (!j.is_number_integer()) ctx.Fail("expected an integer");
+  if (!j.is_number_unsigned() && j.get<int64_t>() < 0) OutOfRange(j, ctx);
+  const uint64_t value = j.get<uint64_t>();
+  if (value > max) OutOfRange(j, ctx);
+  return value;
+}
+
+double Number(const nlohmann::json& j, LoadContext& ctx) {
+  if (!j.is_number()) ctx.Fail("expected a number");
+  return j.get<double>();
+}
+
+int Enum(const nlohmann::json& j, std::span<const std::pair<std::string_view, int>> names,
+         bool named, LoadContext& ctx) {
+  if (named && j.is_string()) {
+    const std::string name = j.get<std::string>();
+    std::string known;
+    for (const auto& [n, v] : names) {
+      if (n == name) return v;
+      known += (known.empty() ? "" : ", ") + std::string(n);
+    }
+    ctx.Fail("unknown value '" + name + "' (one of: " + known + ")");
+  }
+  if (!j.is_number_integer())
+    ctx.Fail(named ? "expected a name or an integer enum value" : "expected an integer enum value");
+  return j.get<int>();
+}
+
+size_t ListSize(const nlohmann::json& j, LoadContext& ctx) {
+  if (!j.is_array()) ctx.Fail("expected a list");
+  return j.size();
+}
+
+const nlohmann::json& ListEntry(const nlohmann::json& j, size_t index) {
+  return j[index];
+}
+
+void ForEachField(const nlohmann::json& j, LoadContext& ctx,
+                  const std::function<void(const std::string&, const nlohmann::json&)>& field) {
+  if (!j.is_object()) ctx.Fail("expected an object with the record's fields");
+  for (const auto& [key, value] : j.items()) field(key, value);
+}
+
+std::optional<std::string> AssetName(const nlohmann::json& j, std::string_view kind,
+                                     LoadContext& ctx) {
+  if (j.is_null()) return std::nullopt;
+  if (!j.is_string()) ctx.Fail("expected the " + std::string(kind) + "'s name or null");
+  return j.get<std::string>();
+}
+
+}  // namespace field_data
 
 std::string LoadContext::FieldPath() const {
   std::string path;

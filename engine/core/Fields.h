@@ -4,10 +4,13 @@
 // built-in kinds, plain records (a type with `static void Describe(StructBuilder<S>&)`), named
 // assets (AssetRef<T>), animation curves and enums with names (EnumNames<E>) load and copy.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -84,6 +87,27 @@ struct CloneMap {
   Component* MapComponent(Component* original) const;
 };
 
+// The reading of scene data behind the codecs below, compiled once in Fields.cpp so that a
+// header that lists fields needs only nlohmann's forward declarations. Each fails through `ctx`.
+namespace field_data {
+// An integer within [min, max]; "expected an integer", or "the integer N is out of range".
+int64_t Signed(const nlohmann::json& j, int64_t min, int64_t max, LoadContext& ctx);
+uint64_t Unsigned(const nlohmann::json& j, uint64_t max, LoadContext& ctx);
+double Number(const nlohmann::json& j, LoadContext& ctx);
+// An enum's value: its integer, or the value of its name among `names` (when it has names).
+int Enum(const nlohmann::json& j, std::span<const std::pair<std::string_view, int>> names,
+         bool named, LoadContext& ctx);
+// The entries of a list (fails on anything else) and one of them.
+size_t ListSize(const nlohmann::json& j, LoadContext& ctx);
+const nlohmann::json& ListEntry(const nlohmann::json& j, size_t index);
+// Calls `field` with each key and value of a record (fails on anything but an object).
+void ForEachField(const nlohmann::json& j, LoadContext& ctx,
+                  const std::function<void(const std::string&, const nlohmann::json&)>& field);
+// An asset's name; nullopt for null; fails on anything else, naming the asset kind.
+std::optional<std::string> AssetName(const nlohmann::json& j, std::string_view kind,
+                                     LoadContext& ctx);
+}  // namespace field_data
+
 template <class T, class Enable = void>
 struct FieldCodec;
 
@@ -105,13 +129,12 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     : PlainCodec<T> {
   static std::string Kind() { return "int"; }
   static void Load(const nlohmann::json& j, T& out, LoadContext& ctx) {
-    if (!j.is_number_integer()) ctx.Fail("expected an integer");
-    const bool fits =
-        j.is_number_unsigned()
-            ? j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())
-            : std::in_range<T>(j.get<int64_t>());
-    if (!fits) ctx.Fail("the integer " + j.dump() + " is out of range");
-    out = j.get<T>();
+    using L = std::numeric_limits<T>;
+    if constexpr (std::is_signed_v<T>) {
+      out = static_cast<T>(field_data::Signed(j, L::min(), L::max(), ctx));
+    } else {
+      out = static_cast<T>(field_data::Unsigned(j, L::max(), ctx));
+    }
   }
 };
 
@@ -119,8 +142,7 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> : PlainCodec<T> {
   static std::string Kind() { return "float"; }
   static void Load(const nlohmann::json& j, T& out, LoadContext& ctx) {
-    if (!j.is_number()) ctx.Fail("expected a number");
-    out = j.get<T>();
+    out = static_cast<T>(field_data::Number(j, ctx));
   }
 };
 
@@ -142,26 +164,24 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> : PlainCodec<T> {
   static std::string Kind() { return "enum"; }
   static void Load(const nlohmann::json& j, T& out, LoadContext& ctx) {
-    if constexpr (NamedEnum<T>) {
-      if (j.is_string()) {
-        out = ByName(j.get<std::string>(), ctx);
-        return;
-      }
-    }
-    if (!j.is_number_integer())
-      ctx.Fail(NamedEnum<T> ? "expected a name or an integer enum value"
-                            : "expected an integer enum value");
-    out = static_cast<T>(j.get<int>());
+    out = static_cast<T>(field_data::Enum(j, Names(), NamedEnum<T>, ctx));
   }
 
  private:
-  static T ByName(const std::string& name, LoadContext& ctx) {
-    std::string known;
-    for (const auto& [n, v] : EnumNames<T>::values) {
-      if (n == name) return v;
-      known += (known.empty() ? "" : ", ") + std::string(n);
+  static std::span<const std::pair<std::string_view, int>> Names() {
+    if constexpr (NamedEnum<T>) {
+      static const auto names = [] {
+        std::array<std::pair<std::string_view, int>, EnumNames<T>::values.size()> out{};
+        for (size_t i = 0; i < out.size(); ++i) {
+          out[i] = {EnumNames<T>::values[i].first,
+                    static_cast<int>(EnumNames<T>::values[i].second)};
+        }
+        return out;
+      }();
+      return names;
+    } else {
+      return {};
     }
-    ctx.Fail("unknown value '" + name + "' (one of: " + known + ")");
   }
 };
 
@@ -245,12 +265,12 @@ template <class T>
 struct FieldCodec<std::vector<T>> {
   static std::string Kind() { return "list of " + FieldCodec<T>::Kind(); }
   static void Load(const nlohmann::json& j, std::vector<T>& out, LoadContext& ctx) {
-    if (!j.is_array()) ctx.Fail("expected a list");
+    const size_t size = field_data::ListSize(j, ctx);
     out.clear();
-    out.resize(j.size());
-    for (size_t i = 0; i < j.size(); ++i) {
+    out.resize(size);
+    for (size_t i = 0; i < size; ++i) {
       LoadContext::FieldScope scope(ctx, LoadContext::IndexPart(i));
-      FieldCodec<T>::Load(j[i], out[i], ctx);
+      FieldCodec<T>::Load(field_data::ListEntry(j, i), out[i], ctx);
     }
   }
   static void Clone(const std::vector<T>& src, std::vector<T>& dst, const CloneMap& map) {
@@ -322,13 +342,12 @@ template <DescribedStruct S>
 struct FieldCodec<S> {
   static std::string Kind() { return "record"; }
   static void Load(const nlohmann::json& j, S& out, LoadContext& ctx) {
-    if (!j.is_object()) ctx.Fail("expected an object with the record's fields");
-    for (const auto& [key, value] : j.items()) {
+    field_data::ForEachField(j, ctx, [&](const std::string& key, const nlohmann::json& value) {
       const auto* entry = Find(key);
       if (!entry) ctx.Fail("unknown field '" + key + "' in the record");
       LoadContext::FieldScope scope(ctx, key);
       entry->load(value, out, ctx);
-    }
+    });
   }
   static void Clone(const S& src, S& dst, const CloneMap& map) {
     for (const auto& entry : Fields()) entry.clone(src, dst, map);
@@ -391,15 +410,14 @@ template <class T>
 struct FieldCodec<AssetRef<T>> : PlainCodec<AssetRef<T>> {
   static std::string Kind() { return AssetKindName<T>(); }
   static void Load(const nlohmann::json& j, AssetRef<T>& out, LoadContext& ctx) {
-    if (j.is_null()) {
+    std::optional<std::string> name = field_data::AssetName(j, Kind(), ctx);
+    if (!name) {
       out = {};
       return;
     }
-    if (!j.is_string()) ctx.Fail("expected the " + Kind() + "'s name or null");
-    const std::string name = j.get<std::string>();
-    auto asset = std::static_pointer_cast<T>(ctx.ShareAsset(typeid(T), name));
-    if (!asset) ctx.Fail("unknown " + Kind() + " '" + name + "'");
-    out = AssetRef<T>(name, std::move(asset));
+    auto asset = std::static_pointer_cast<T>(ctx.ShareAsset(typeid(T), *name));
+    if (!asset) ctx.Fail("unknown " + Kind() + " '" + *name + "'");
+    out = AssetRef<T>(std::move(*name), std::move(asset));
   }
 };
 

@@ -1,8 +1,14 @@
 #include "engine/core/Journal.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Context.h"
 
 namespace engine {
+
+void Journal::Record(std::string_view kind) {
+  if (sink_) Record(kind, nlohmann::json::object());
+}
 
 void Journal::Record(std::string_view kind, nlohmann::json fields) {
   if (!sink_) return;

@@ -3,7 +3,7 @@
 // destroyed, events raised, messages shown...). Each record gets the game time, the frame and
 // the client. Without a sink, recording costs one test.
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string_view>
 
 namespace engine {
@@ -14,8 +14,9 @@ class Journal {
 
   void SetSink(Sink sink) { sink_ = std::move(sink); }
   bool enabled() const { return static_cast<bool>(sink_); }
+  void Record(std::string_view kind);
   // `fields` are merged into the record after "kind", "time", "frame" and "client".
-  void Record(std::string_view kind, nlohmann::json fields = nlohmann::json::object());
+  void Record(std::string_view kind, nlohmann::json fields);
   void Bind(const class Context* context) { context_ = context; }
 
  private:

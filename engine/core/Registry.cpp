@@ -1,13 +1,18 @@
 #include "engine/core/Registry.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 #include "engine/core/Log.h"
 
 namespace engine {
 
 const FieldInfo* ComponentType::FindField(std::string_view field) const {
-  auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.name == field; });
+  auto it =
+      std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.name == field; });
   return it == fields.end() ? nullptr : &*it;
 }
 
@@ -15,6 +20,15 @@ const MethodInfo* ComponentType::FindMethod(std::string_view method) const {
   auto it =
       std::find_if(methods.begin(), methods.end(), [&](const auto& m) { return m.name == method; });
   return it == methods.end() ? nullptr : &*it;
+}
+
+std::string TypeName(std::type_index type) {
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> demangled(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+  std::string name = status == 0 && demangled ? demangled.get() : type.name();
+  const size_t scope = name.rfind("::");
+  return scope == std::string::npos ? name : name.substr(scope + 2);
 }
 
 Registry& Registry::Global() {

@@ -15,7 +15,7 @@
 //       t.RemoteMethod("Stop", &Spinner::Stop);  // also a remote call
 //     }
 //   };
-//   Registry::Global().Register<Spinner>("Spinner");
+//   Registry::Global().Register<Spinner>();  // as "Spinner"
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -137,6 +137,9 @@ class TypeBuilder {
   ComponentType& type_;
 };
 
+// A type's C++ name without its namespaces ("ManageGame" for cumbre::ManageGame).
+std::string TypeName(std::type_index type);
+
 class Registry {
  public:
   static Registry& Global();
@@ -146,6 +149,11 @@ class Registry {
   // be called first to share its fields.
   template <class T>
   ComponentType& Register(std::string name);
+  // Registers T under its C++ name without namespaces: cumbre::ManageGame is "ManageGame".
+  template <class T>
+  ComponentType& Register() {
+    return Register<T>(TypeName(typeid(T)));
+  }
 
   const ComponentType* Find(std::string_view name) const;
   const ComponentType* Find(std::type_index type) const;

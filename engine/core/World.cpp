@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Context.h"
+#include "engine/core/JournalFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 

@@ -7,7 +7,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 
 namespace engine {
 

@@ -1,5 +1,6 @@
 #include "engine/nav/NavAgent.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Transform.h"
 #include "engine/nav/Navigation.h"
 #include "engine/nav/internal/AgentCrowd.h"

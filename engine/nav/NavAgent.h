@@ -17,7 +17,7 @@
 //   holds once it has stopped.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/core/Registry.h"
+#include "engine/core/fwd.h"
 
 namespace engine {
 

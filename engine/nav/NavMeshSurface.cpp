@@ -1,5 +1,6 @@
 #include "engine/nav/NavMeshSurface.h"
 
+#include "engine/core/Registry.h"
 #include "engine/nav/Navigation.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 // The scene's navmesh settings. When the scene is built, this component bakes (or loads from
 // the cache) the navmesh of the scene's static colliders for the client's navigation.
 #include "engine/core/Component.h"
-#include "engine/core/Registry.h"
+#include "engine/core/fwd.h"
 #include "engine/nav/NavSettings.h"
 
 namespace engine {

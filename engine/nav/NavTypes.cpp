@@ -7,8 +7,8 @@
 namespace engine {
 
 void RegisterNavTypes() {
-  Registry::Global().Register<NavAgent>("NavAgent");
-  Registry::Global().Register<NavMeshSurface>("NavMeshSurface");
+  Registry::Global().Register<NavAgent>();
+  Registry::Global().Register<NavMeshSurface>();
 }
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 namespace engine::net {
 
 void RegisterNetTypes() {
-  Registry::Global().Register<NetworkView>("NetworkView");
+  Registry::Global().Register<NetworkView>();
 }
 
 }  // namespace engine::net

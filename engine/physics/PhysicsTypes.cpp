@@ -12,12 +12,12 @@ namespace engine {
 
 void RegisterPhysicsTypes() {
   Registry& r = Registry::Global();
-  r.Register<BoxCollider>("BoxCollider");
-  r.Register<SphereCollider>("SphereCollider");
-  r.Register<CapsuleCollider>("CapsuleCollider");
-  r.Register<MeshCollider>("MeshCollider");
-  r.Register<Rigidbody>("Rigidbody");
-  r.Register<CharacterMover>("CharacterMover");
+  r.Register<BoxCollider>();
+  r.Register<SphereCollider>();
+  r.Register<CapsuleCollider>();
+  r.Register<MeshCollider>();
+  r.Register<Rigidbody>();
+  r.Register<CharacterMover>();
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/core/Ray.h"
 
 namespace engine {
 
@@ -10,12 +11,6 @@ class Collider;
 class Object;
 class Rigidbody;
 class Transform;
-
-struct Ray {
-  Vec3 origin{0};
-  Vec3 direction{0, 0, 1};
-  Vec3 GetPoint(float distance) const { return origin + glm::normalize(direction) * distance; }
-};
 
 // Whether a query sees trigger colliders; UseGlobal follows PhysicsWorld::queriesHitTriggers.
 enum class QueryTriggers { UseGlobal, Ignore, Collide };

@@ -5,8 +5,9 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registry.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/Screen.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 // "MainCamera".
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/core/Registry.h"
-#include "engine/physics/Queries.h"
+#include "engine/core/Ray.h"
+#include "engine/core/fwd.h"
 #include "engine/render/Bounds.h"
 
 namespace engine {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/MathUtil.h"
+#include "engine/core/Registry.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 // An emitter of particles; headless it keeps only whether it plays, for how long, in game time.
 #include "engine/core/Component.h"
-#include "engine/core/Registry.h"
+#include "engine/core/fwd.h"
 
 namespace engine {
 

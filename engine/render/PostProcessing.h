@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
-#include "engine/core/Registry.h"
+#include "engine/core/fwd.h"
 
 namespace engine {
 

@@ -11,12 +11,12 @@ namespace engine {
 
 void RegisterRenderTypes() {
   auto& registry = Registry::Global();
-  registry.Register<Camera>("Camera");
-  registry.Register<Renderer>("Renderer");
-  registry.Register<SkinnedRenderer>("SkinnedRenderer");
-  registry.Register<Light>("Light");
-  registry.Register<ParticleSystem>("ParticleSystem");
-  registry.Register<PostProcessing>("PostProcessing");
+  registry.Register<Camera>();
+  registry.Register<Renderer>();
+  registry.Register<SkinnedRenderer>();
+  registry.Register<Light>();
+  registry.Register<ParticleSystem>();
+  registry.Register<PostProcessing>();
 }
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 // A group that ignores its parent groups stops the inheritance there. Disabled groups count for
 // nothing.
 #include "engine/core/Component.h"
-#include "engine/core/Registry.h"
+#include "engine/core/fwd.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 // groups block raycasts, under an active canvas.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/core/Registry.h"
+#include "engine/core/fwd.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {

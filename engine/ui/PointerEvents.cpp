@@ -1,5 +1,7 @@
 #include "engine/ui/PointerEvents.h"
 
+#include "engine/core/Registry.h"
+
 namespace engine {
 
 void PointerEvents::Describe(TypeBuilder<PointerEvents>& t) {

@@ -4,7 +4,7 @@
 // and code adds listeners. Having one makes the object take presses and drags itself.
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
-#include "engine/core/Registry.h"
+#include "engine/core/fwd.h"
 #include "engine/ui/PointerEventData.h"
 
 namespace engine {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/Object.h"
+#include "engine/core/Registry.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 

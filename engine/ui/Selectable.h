@@ -3,9 +3,8 @@
 // be used, the colours of its states and the state it is in. Headless, the tint is only
 // reported (`tintColor`); a renderer would multiply the target graphic by it.
 #include "engine/core/Component.h"
-#include "engine/core/Fields.h"
 #include "engine/core/Math.h"
-#include "engine/core/Registry.h"
+#include "engine/core/fwd.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEventData.h"
 

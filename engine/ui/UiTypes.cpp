@@ -17,17 +17,17 @@ namespace engine {
 
 void RegisterUiTypes() {
   Registry& r = Registry::Global();
-  r.Register<RectTransform>("RectTransform");
-  r.Register<Canvas>("Canvas");
-  r.Register<CanvasGroup>("CanvasGroup");
-  r.Register<Image>("Image");
-  r.Register<Text>("Text");
-  r.Register<Button>("Button");
-  r.Register<Toggle>("Toggle");
-  r.Register<Slider>("Slider");
-  r.Register<Dropdown>("Dropdown");
-  r.Register<InputField>("InputField");
-  r.Register<PointerEvents>("PointerEvents");
+  r.Register<RectTransform>();
+  r.Register<Canvas>();
+  r.Register<CanvasGroup>();
+  r.Register<Image>();
+  r.Register<Text>();
+  r.Register<Button>();
+  r.Register<Toggle>();
+  r.Register<Slider>();
+  r.Register<Dropdown>();
+  r.Register<InputField>();
+  r.Register<PointerEvents>();
 }
 
 }  // namespace engine

@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "camera/CameraTypes.h"
+#include "app/GameTypes.h"
 #include "camera/OrbitRig.h"
 #include "camera/cam.h"
 #include "engine/core/Prefs.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "frame/Metodos.h"
 #include "multiplayer/pausa.h"
-#include "player/playerHealth.h"
+#include "frame/playerHealth.h"
 #include "tests/frame/MapScene.h"
 
 namespace cumbre::test {
@@ -39,7 +39,7 @@ constexpr float kStartYaw = 100;
 class CamTest : public ::testing::Test {
  public:
   CamTest() {
-    RegisterCameraTypes();
+    RegisterGameTypes();
     engine::RegisterUiTypes();
   }
 

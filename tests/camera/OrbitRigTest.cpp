@@ -2,7 +2,7 @@
 // it in.
 #include <gtest/gtest.h>
 
-#include "camera/CameraTypes.h"
+#include "app/GameTypes.h"
 #include "camera/OrbitRig.h"
 #include "camera/RigCameraControl.h"
 #include "engine/core/Context.h"
@@ -20,7 +20,7 @@ constexpr float kDt = 1.0f / 60;
 class OrbitRigTest : public ::testing::Test {
  protected:
   OrbitRigTest() : scope(ctx) {
-    RegisterCameraTypes();
+    RegisterGameTypes();
     engine::RegisterPhysicsTypes();
     engine::World::Construction construction(ctx.world());
     target = &ctx.world().CreateObject("Pivot")->transform();

@@ -17,15 +17,14 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTypes.h"
-#include "frame/FrameTypes.h"
+#include "app/GameTypes.h"
 #include "frame/ManageEvent.h"
 #include "frame/ManageGame.h"
 #include "frame/SaveLoad.h"
 #include "multiplayer/DataMultiplayer.h"
-#include "world/ControlRising.h"
-#include "world/DataBaseInventory.h"
-#include "world/RisingPoint.h"
-#include "world/WorldTypes.h"
+#include "frame/ControlRising.h"
+#include "frame/DataBaseInventory.h"
+#include "frame/RisingPoint.h"
 
 namespace cumbre::test {
 
@@ -48,13 +47,12 @@ class HubProbe : public engine::Component {
 };
 
 inline void RegisterTypes() {
-  RegisterFrameTypes();
-  RegisterWorldTypes();
+  RegisterGameTypes();
   engine::RegisterUiTypes();
   engine::net::RegisterNetTypes();
-  engine::Registry::Global().Register<DataMultiplayer>("DataMultiplayer");
-  engine::Registry::Global().Register<SpawnProbe>("SpawnProbe");
-  engine::Registry::Global().Register<HubProbe>("HubProbe");
+  engine::Registry::Global().Register<DataMultiplayer>();
+  engine::Registry::Global().Register<SpawnProbe>();
+  engine::Registry::Global().Register<HubProbe>();
 }
 
 struct SceneOptions {

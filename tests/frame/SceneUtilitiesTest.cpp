@@ -23,7 +23,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/Button.h"
 #include "frame/AgentPos.h"
 #include "frame/Agradecer.h"
@@ -33,7 +33,7 @@
 #include "frame/EnableDisable.h"
 #include "frame/Eventos.h"
 #include "frame/FixGround.h"
-#include "frame/FrameTypes.h"
+#include "app/GameTypes.h"
 #include "frame/Location.h"
 #include "frame/LookAt.h"
 #include "frame/ManageGame.h"
@@ -67,7 +67,7 @@ using testsupport::TempFolder;
 class SceneUtilitiesTest : public ::testing::Test {
  protected:
   SceneUtilitiesTest() {
-    RegisterFrameTypes();
+    RegisterGameTypes();
     ctx.clock().SetFixedDeltaTime(kDt);
   }
 

@@ -6,7 +6,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
-#include "frame/FrameTypes.h"
+#include "app/GameTypes.h"
 #include "frame/TriggerInOutEvent.h"
 #include "frame/TriggerManager.h"
 
@@ -78,7 +78,7 @@ class TriggerVolume : public ::testing::Test {
  protected:
   TriggerVolume() : scope_(ctx_) {
     engine::RegisterPhysicsTypes();
-    RegisterFrameTypes();
+    RegisterGameTypes();
     engine::Object* zone = ctx_.world().CreateObject("Zone");
     auto* box = zone->AddComponent<engine::BoxCollider>();
     box->isTrigger = true;

@@ -21,7 +21,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/Text.h"
-#include "player/PlayerTypes.h"
+#include "app/GameTypes.h"
 #include "player/controlador.h"
 #include "player/inputMobile.h"
 #include "server/InProcessService.h"
@@ -68,7 +68,7 @@ class ControladorOnlineTest : public ::testing::Test {
     engine::Context& ctx = *client->ctx;
     engine::ContextScope scope(ctx);
     RegisterTypes();
-    RegisterPlayerTypes();
+    RegisterGameTypes();
     engine::RegisterPhysicsTypes();
     engine::RegisterAnimTypes();
     engine::RegisterRenderTypes();

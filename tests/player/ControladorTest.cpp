@@ -48,7 +48,7 @@ class ControladorTest : public TouchFixture {
     engine::RegisterPhysicsTypes();
     engine::RegisterAnimTypes();
     RegisterTypes();
-    engine::Registry::Global().Register<PickupProbe>("PickupProbe");
+    engine::Registry::Global().Register<PickupProbe>();
     auto& assets = engine::AssetRegistry::Of(ctx);
     assets.SetBaseFolder(CUMBRE_SOURCE_DIR);
     engine::LoadControllerAsset(ctx, kPlayerController);

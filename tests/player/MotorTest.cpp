@@ -15,7 +15,7 @@
 #include "player/inputMobile.h"
 #include "player/motor.h"
 #include "player/myJoystick.h"
-#include "player/playerHealth.h"
+#include "frame/playerHealth.h"
 #include "tests/engine/net/NetClients.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 #include "tests/player/TouchScene.h"
@@ -512,7 +512,7 @@ TEST(MotorOnlineTest, ACopyOfAnotherClientsCharacterLosesItsPhysicalMovement) {
   for (test::NetClient* client : {&a, &b}) {
     engine::ContextScope scope(client->ctx);
     engine::RegisterPhysicsTypes();
-    engine::Registry::Global().Register<motor>("motor");
+    engine::Registry::Global().Register<motor>();
     SaveLoad::multijugador = true;
     engine::Object* hero = client->ctx.world().CreateTemplate("Hero");
     hero->AddComponent<engine::net::NetworkView>();

@@ -11,7 +11,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -19,7 +19,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTypes.h"
 #include "multiplayer/pausa.h"
-#include "player/PlayerTypes.h"
+#include "app/GameTypes.h"
 #include "player/myJoystick.h"
 #include "tests/frame/MapScene.h"
 
@@ -44,7 +44,7 @@ class TouchFixture : public ::testing::Test {
  protected:
   TouchFixture() : scope_(ctx) {
     engine::RegisterUiTypes();
-    RegisterPlayerTypes();
+    RegisterGameTypes();
   }
 
   void Build(StickOptions options = {}, SceneOptions sceneOptions = {}) {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Context.h"
-#include "world/ControlRising.h"
-#include "world/RisingPoint.h"
+#include "frame/ControlRising.h"
+#include "frame/RisingPoint.h"
 
 namespace cumbre {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "frame/Eventos.h"
-#include "frame/FrameTypes.h"
+#include "app/GameTypes.h"
 #include "world/obstaculo.h"
 
 namespace cumbre::test {
@@ -27,9 +27,9 @@ const Vec3 kEndLocal{0, 0.2f, -1};
 class ObstaculoTest : public ::testing::Test {
  protected:
   ObstaculoTest() : scope(ctx) {
-    engine::Registry::Global().Register<obstaculo>("obstaculo");
+    engine::Registry::Global().Register<obstaculo>();
     engine::RegisterPhysicsTypes();
-    RegisterFrameTypes();
+    RegisterGameTypes();
     engine::World& world = ctx.world();
     engine::World::Construction construction(world);
     engine::Object* o = world.CreateObject("Wall");

@@ -61,7 +61,7 @@ class AnimatorTest : public ::testing::Test {
  protected:
   AnimatorTest() : scope_(ctx_) {
     RegisterAnimTypes();
-    Registry::Global().Register<AnimProbe>("AnimProbe");
+    Registry::Global().Register<AnimProbe>();
     object_ = ctx_.world().CreateObject("Hero");
     animator_ = object_->AddComponent<Animator>();
     probe_ = object_->AddComponent<AnimProbe>();

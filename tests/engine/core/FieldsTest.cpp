@@ -96,7 +96,7 @@ class FieldsTest : public ::testing::Test {
   std::shared_ptr<Clip> step = std::make_shared<Clip>(Clip{0.25f});
 
   void SetUp() override {
-    Registry::Global().Register<FieldsProbe>("FieldsProbe");
+    Registry::Global().Register<FieldsProbe>();
     assets.Add("step", step);
     assets.Add("ease", std::make_shared<AnimationCurve>(AnimationCurve::Linear(0, 0, 1, 10)));
   }
@@ -223,6 +223,17 @@ TEST_F(FieldsTest, AssetsOfDifferentKindsShareNamesWithoutMixing) {
   EXPECT_FALSE(assets.Remove<int>("step"));
   EXPECT_EQ(assets.Find<Clip>("step").get(), step.get());
   EXPECT_EQ(assets.Names<AnimationCurve>(), std::vector<std::string>{"ease"});
+}
+
+// Register<T>() names a type as the scenes do: its C++ name without namespaces.
+TEST_F(FieldsTest, TypesRegisterUnderTheirCppNameWithoutNamespaces) {
+  EXPECT_EQ(TypeName(typeid(Transform)), "Transform");
+  EXPECT_EQ(TypeName(typeid(FieldsProbe)), "FieldsProbe");
+  EXPECT_EQ(TypeName(typeid(int)), "int");
+  const ComponentType* probe = Registry::Global().Find("FieldsProbe");
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->type, std::type_index(typeid(FieldsProbe)));
+  EXPECT_EQ(Registry::Global().Find<FieldsProbe>(), probe);
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ class InstantiateTest : public ::testing::Test {
   AssetRegistry& assets = AssetRegistry::Of(ctx);
 
   void SetUp() override {
-    Registry::Global().Register<InstProbe>("InstProbe");
-    Registry::Global().Register<InstSpawner>("InstSpawner");
+    Registry::Global().Register<InstProbe>();
+    Registry::Global().Register<InstSpawner>();
     assets.SetBaseFolder(CUMBRE_SOURCE_DIR);
     trace = &notes;
   }

@@ -75,9 +75,9 @@ class SceneLoaderTest : public ::testing::Test {
   World& world = ctx.world();
 
   void SetUp() override {
-    Registry::Global().Register<LoaderEarly>("LoaderEarly");
-    Registry::Global().Register<LoaderLate>("LoaderLate");
-    Registry::Global().Register<LoaderDoor>("LoaderDoor");
+    Registry::Global().Register<LoaderEarly>();
+    Registry::Global().Register<LoaderLate>();
+    Registry::Global().Register<LoaderDoor>();
     assets.SetBaseFolder(CUMBRE_SOURCE_DIR);
     trace = &notes;
   }

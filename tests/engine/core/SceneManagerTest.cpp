@@ -50,7 +50,7 @@ class SceneManagerTest : public ::testing::Test {
   SceneManager& scenes = SceneManager::Of(ctx);
 
   void SetUp() override {
-    Registry::Global().Register<MgrProbe>("MgrProbe");
+    Registry::Global().Register<MgrProbe>();
     AssetRegistry::Of(ctx).SetBaseFolder(CUMBRE_SOURCE_DIR);
     scenes.AddToBuildList("Menu", "tests/fixtures/scenes/menu.json");
     scenes.AddToBuildList("Level", "tests/fixtures/scenes/level.json");

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Fields.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Registry.h"
+#include "engine/core/fwd.h"
 #include "engine/net/RoomTypes.h"
-#include "world/RisingPoint.h"
+#include "frame/RisingPoint.h"
 
 namespace cumbre {
 

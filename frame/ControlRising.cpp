@@ -1,9 +1,10 @@
-#include "world/ControlRising.h"
+#include "frame/ControlRising.h"
 
 #include <algorithm>
 
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/net/RoomClient.h"
 #include "frame/ManageEvent.h"
 #include "frame/ManageGame.h"

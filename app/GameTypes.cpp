@@ -1,0 +1,65 @@
+#include "app/GameTypes.h"
+
+#include "camera/OrbitRig.h"
+#include "camera/RigCameraControl.h"
+#include "camera/cam.h"
+#include "engine/core/Registry.h"
+#include "frame/AgentPos.h"
+#include "frame/Agradecer.h"
+#include "frame/BotonClick.h"
+#include "frame/CheckReady.h"
+#include "frame/ControlRising.h"
+#include "frame/ConvertPointToWold.h"
+#include "frame/EnableDisable.h"
+#include "frame/Eventos.h"
+#include "frame/FixGround.h"
+#include "frame/Location.h"
+#include "frame/LookAt.h"
+#include "frame/ManageEvent.h"
+#include "frame/ManageGame.h"
+#include "frame/Metodos.h"
+#include "frame/Movement.h"
+#include "frame/PocisionarXYZ.h"
+#include "frame/RigibodyMoveRotate.h"
+#include "frame/RisingPoint.h"
+#include "frame/RotationLock.h"
+#include "frame/SaveLoad.h"
+#include "frame/SimulateCam.h"
+#include "frame/TriggerInOutEvent.h"
+#include "frame/TriggerManager.h"
+#include "frame/destroy.h"
+#include "multiplayer/DataMultiplayer.h"
+#include "multiplayer/pausa.h"
+#include "player/Posicionar.h"
+#include "player/controlador.h"
+#include "player/inputMobile.h"
+#include "player/motor.h"
+#include "player/myJoystick.h"
+#include "world/obstaculo.h"
+
+namespace cumbre {
+
+namespace {
+
+template <class... T>
+void RegisterAll() {
+  auto& registry = engine::Registry::Global();
+  (registry.Register<T>(), ...);
+}
+
+}  // namespace
+
+void RegisterGameTypes() {
+  // The hubs first, then each folder from the bottom up.
+  RegisterAll<ManageEvent, ManageGame>();
+  RegisterAll<DataMultiplayer, pausa>();
+  RegisterAll<Eventos, SaveLoad, TriggerInOutEvent, TriggerManager, AgentPos, Agradecer, BotonClick,
+              CheckReady, ControlRising, ConvertPointToWold, EnableDisable, FixGround, Location,
+              LookAt, Metodos, Movement, PocisionarXYZ, RigibodyMoveRotate, RisingPoint,
+              RotationLock, SimulateCam, destroy>();
+  RegisterAll<obstaculo>();
+  RegisterAll<OrbitRig, cam, RigCameraControl>();
+  RegisterAll<controlador, inputMobile, motor, myJoystick, Posicionar>();
+}
+
+}  // namespace cumbre
