@@ -11,25 +11,18 @@ namespace server {
 using engine::net::Channel;
 using engine::net::DisconnectCause;
 using engine::net::Message;
+using engine::net::MessageIndex;
 namespace msg = engine::net::msg;
 
 namespace {
 
-template <class T, size_t I = 0>
-constexpr size_t IndexOf() {
-  if constexpr (std::is_same_v<std::variant_alternative_t<I, Message>, T>) {
-    return I;
-  } else {
-    return IndexOf<T, I + 1>();
-  }
-}
-
 bool IsRoomRequest(const Message& m) {
-  return m.index() >= IndexOf<msg::JoinLobby>() && m.index() <= IndexOf<msg::LoadLevel>();
+  return m.index() >= MessageIndex<msg::JoinLobby>() && m.index() <= MessageIndex<msg::LoadLevel>();
 }
 
 bool IsChatRequest(const Message& m) {
-  return m.index() >= IndexOf<msg::ChatSubscribe>() && m.index() <= IndexOf<msg::ChatSetStatus>();
+  return m.index() >= MessageIndex<msg::ChatSubscribe>() &&
+         m.index() <= MessageIndex<msg::ChatSetStatus>();
 }
 
 bool IsName(const std::string& s) {
@@ -184,9 +177,9 @@ void Server::Admit(PeerId peer, Peer& p, const msg::Hello& hello) {
   }
   if (std::find(config_.regions.begin(), config_.regions.end(), hello.region) ==
       config_.regions.end()) {
-    return Kick(peer, p, DisconnectCause::InvalidRegion,
-                fmt::format("region \"{}\" is not served here",
-                            engine::net::QuotePeerText(hello.region)));
+    return Kick(
+        peer, p, DisconnectCause::InvalidRegion,
+        fmt::format("region \"{}\" is not served here", engine::net::QuotePeerText(hello.region)));
   }
   if (config_.maxCcu > 0 && rooms_.playerCount() >= config_.maxCcu) {
     return Kick(peer, p, DisconnectCause::MaxCcuReached,

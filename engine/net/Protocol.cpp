@@ -302,17 +302,8 @@ constexpr std::array<std::string_view, std::variant_size_v<Message>> kMessageNam
 const msgpack::unpack_limit kUnpackLimit(kMaxListLength + 16, kMaxProperties, kMaxTextLength, 0, 32,
                                          kMaxValueDepth + 6);
 
-template <class T, size_t I = 0>
-constexpr size_t IndexOf() {
-  if constexpr (std::is_same_v<std::variant_alternative_t<I, Message>, T>) {
-    return I;
-  } else {
-    return IndexOf<T, I + 1>();
-  }
-}
-
 // Requests are the messages up to the last chat request.
-constexpr size_t kLastRequest = IndexOf<msg::ChatSetStatus>();
+constexpr size_t kLastRequest = MessageIndex<msg::ChatSetStatus>();
 
 bool DecodeOne(const msgpack::object& obj, size_t size, Message& out, std::string& error) {
   if (obj.type != msgpack::type::ARRAY || obj.via.array.size == 0) {

@@ -527,6 +527,16 @@ using Message = std::variant<
     msg::Pong, msg::Refused, msg::Kick, msg::ChatWelcome, msg::ChatSubscribed, msg::ChatMessages,
     msg::RoomPlayers>;
 
+// The wire type of message struct T: its index in Message.
+template <class T, size_t I = 0>
+constexpr size_t MessageIndex() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, Message>, T>) {
+    return I;
+  } else {
+    return MessageIndex<T, I + 1>();
+  }
+}
+
 using Bytes = std::vector<uint8_t>;
 
 // One encoded message.
