@@ -1,5 +1,6 @@
 #pragma once
 // The wire protocol between room clients, chat clients and the server.
+// docs/protocol.md describes every message, limit and sequence of it; keep the two in step.
 //
 // A datagram is a sequence of at most kMaxMessagesPerDatagram msgpack arrays, one per message,
 // and at most kMaxDatagramBytes long. A message is [type, field, field, ...] with the fields of
