@@ -8,7 +8,7 @@
 namespace cumbre {
 namespace {
 
-constexpr float kDt = 0.1f;
+constexpr float kEventosDt = 0.1f;
 
 class Sequences : public ::testing::Test {
  protected:
@@ -26,7 +26,7 @@ class Sequences : public ::testing::Test {
     });
     seq_->eventos.push_back(std::move(step));
   }
-  void Run(float seconds) { ctx_.Advance(seconds, kDt); }
+  void Run(float seconds) { ctx_.Advance(seconds, kEventosDt); }
 
   engine::Context ctx_;
   engine::ContextScope scope_;
@@ -95,7 +95,7 @@ TEST_F(Sequences, ExecuteInStartRunsAtTheFirstTick) {
   Step("a", 0);
   seq_->ExecuteInStart = true;
   EXPECT_TRUE(fired_.empty());
-  Run(kDt);
+  Run(kEventosDt);
   EXPECT_EQ(fired_.size(), 1u);
   Run(1.0f);
   EXPECT_EQ(fired_.size(), 1u);

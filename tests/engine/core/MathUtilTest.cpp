@@ -3,22 +3,13 @@
 #include <cmath>
 
 #include "engine/core/MathUtil.h"
+#include "tests/support/VecExpect.h"
 
 namespace engine {
 namespace {
 
-constexpr float kTolerance = 1e-4f;
-
-void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = kTolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-void ExpectSameRotation(const Quat& actual, const Quat& expected) {
-  ExpectNear(actual * kForward, expected * kForward);
-  ExpectNear(actual * kUp, expected * kUp);
-}
+using testsupport::ExpectNear;
+using testsupport::ExpectSameRotation;
 
 TEST(SmoothDampTest, ApproachesTargetWithoutOvershoot) {
   float value = 0;
