@@ -258,6 +258,14 @@ TEST(VectorMathTest, ProjectOnPlaneAndClampMagnitude) {
   ExpectNear(ClampMagnitude(Vec3(0), 1), Vec3(0));
 }
 
+// Too short to have a direction (a stick at rest, a goal underfoot) gives zero, never NaN.
+TEST(VectorMathTest, NormalizedOrZero) {
+  ExpectNear(NormalizedOrZero({3, 0, 4}), {0.6f, 0, 0.8f});
+  ExpectNear(NormalizedOrZero({0, -2e-5f, 0}), {0, -1, 0});
+  ExpectNear(NormalizedOrZero({1e-6f, 0, 0}), Vec3(0));
+  ExpectNear(NormalizedOrZero(Vec3(0)), Vec3(0));
+}
+
 TEST(ScalarMathTest, Approximately) {
   EXPECT_TRUE(Approximately(1, 1 + 1e-7f));
   EXPECT_TRUE(Approximately(0, 0));
