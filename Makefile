@@ -1,10 +1,11 @@
-# The two commands a newcomer needs: `make run` (the demo) and `make test` (the whole suite).
+# The two commands a newcomer needs: `make run` (the demo) and `make test` (the whole suite, once,
+# in the sanitizer build). `make check` runs the suite in the dev build, for quick runs while working.
 # The demo: the first course, played by its bot; what happens also goes to EVENTS, one JSON a line.
 SECONDS_TO_RUN ?= 20
 SCENE ?= scenes/course.json
 EVENTS ?= build/run.events.jsonl
 
-.PHONY: run test bench build bootstrap format clean
+.PHONY: run test check bench build bootstrap format clean
 
 bootstrap:
 	scripts/bootstrap
@@ -18,12 +19,12 @@ run: build
 
 test: bootstrap
 	scripts/check-layers
-	cmake --preset dev >/dev/null
-	cmake --build --preset dev
-	ctest --preset dev
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
 	ctest --preset asan
+
+check: build
+	ctest --preset dev
 
 bench: bootstrap
 	cmake --preset release >/dev/null

@@ -24,10 +24,6 @@ namespace {
 constexpr float kTouchScale = 100;
 constexpr float kMouseScale = 1000;
 
-ManageGame* Game() {
-  return ManageGame::mg.get().get();
-}
-
 // Interface elements that do not stop a drag: the untagged ones.
 const std::vector<std::string>& IgnoredTags() {
   static const std::vector<std::string> tags{"Untagged"};

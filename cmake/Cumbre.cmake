@@ -13,7 +13,8 @@ function(cumbre_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# cumbre_test(NAME SOURCES... DEPS targets...): one GoogleTest program, its cases discovered by CTest.
+# cumbre_test(NAME SOURCES... DEPS targets...): one GoogleTest program, its cases discovered by CTest
+# when the tests run (listing them at build time would start every program once per build).
 function(cumbre_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -23,7 +24,8 @@ function(cumbre_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE CUMBRE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "CUMBRE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "CUMBRE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # cumbre_bench(NAME SOURCES... DEPS targets...): one Google Benchmark program.

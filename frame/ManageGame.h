@@ -157,4 +157,9 @@ class ManageGame : public engine::Component, public engine::net::RoomCallbacks {
   engine::net::RoomClient* callbacksOn_ = nullptr;
 };
 
+// The current client's game manager; null while its scene has none.
+inline ManageGame* Game() {
+  return ManageGame::mg.get().get();
+}
+
 }  // namespace cumbre

@@ -5,6 +5,7 @@
 #include "camera/cam.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Clock.h"
+#include "engine/core/MathUtil.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "engine/physics/CharacterMover.h"
@@ -22,12 +23,7 @@ namespace cumbre {
 namespace {
 
 constexpr const char* kRoutine = "IPosicionar";
-constexpr float kMinDirection = 0.00001f;
 const engine::Vec3 kYawOnly{0, 1, 0};
-
-ManageGame* Game() {
-  return ManageGame::mg.get().get();
-}
 
 float HorizontalDistance(engine::Vec3 a, engine::Vec3 b) {
   return glm::length(engine::Vec2(a.x - b.x, a.z - b.z));
@@ -177,9 +173,8 @@ engine::Routine Posicionar::IAjustarPosicion() {
   while (!listo) {
     if (!control || !target) break;
     const engine::Vec3 goal = target->position();
-    engine::Vec3 local = control->transform().InverseTransformDirection(goal - here);
-    const float length = glm::length(local);
-    local = length > kMinDirection ? local / length : engine::Vec3(0);
+    const engine::Vec3 local =
+        engine::NormalizedOrZero(control->transform().InverseTransformDirection(goal - here));
     const engine::Vec3 next = Metodos::MoveXZ(here, goal, speedPos, t, false);
     MoveCharacter(next - here);
     here = next;

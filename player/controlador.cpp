@@ -58,10 +58,6 @@ constexpr float kWalkBlendLow = 0.5f;
 constexpr float kWalkBlendHigh = 1.5f;
 constexpr float kBlendScale = 1.2f;
 
-ManageGame* Game() {
-  return ManageGame::mg.get().get();
-}
-
 engine::Camera* MainCamera() {
   return engine::Camera::Main();
 }

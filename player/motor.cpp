@@ -25,12 +25,7 @@ namespace cumbre {
 namespace {
 
 // Below these a vector counts as zero.
-constexpr float kMinDirection = 0.00001f;
 constexpr float kMinTurnMove2 = 1e-10f;
-
-ManageGame* Game() {
-  return ManageGame::mg.get().get();
-}
 
 // Bounds the value from below first, so odd template speeds (low above high) do not break it.
 float ClampLowFirst(float value, float low, float high) {
@@ -164,8 +159,7 @@ void motor::Walk(const Input& input) {
   if (Haciendo() || !input.camera) return;
   engine::Vec3 direction = *input.camera * engine::Vec3(input.stick.x, 0, input.stick.y);
   direction.y = 0;
-  const float length = glm::length(direction);
-  direction = length > kMinDirection ? direction / length : engine::Vec3(0);
+  direction = engine::NormalizedOrZero(direction);
   const float ax = std::abs(input.stick.x);
   const float ay = std::abs(input.stick.y);
   if (ay > ax) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/core/FileDescriptor.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -80,31 +81,6 @@ std::optional<PrefsStore::Entry> DecodeEntry(const json& j) {
   return std::nullopt;
 }
 
-std::string Describe(int error) {
-  return std::error_code(error, std::generic_category()).message();
-}
-
-// Closes the descriptor on every way out.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now so that a failing close is seen; false with errno set on failure.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
 bool WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());
@@ -130,20 +106,20 @@ std::string ReplaceAtomically(const fs::path& target, std::string_view text) {
   temp += ".tmp";
   // A temp file left by a crashed save may be read-only or odd; start from nothing.
   ::unlink(temp.c_str());
-  Fd file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (file.get() < 0) return "cannot create " + temp.string() + ": " + Describe(errno);
+  FileDescriptor file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (file.get() < 0) return "cannot create " + temp.string() + ": " + ErrnoText(errno);
   if (!WriteAll(file.get(), text) || ::fsync(file.get()) != 0 || !file.Close()) {
-    const std::string problem = "cannot write " + temp.string() + ": " + Describe(errno);
+    const std::string problem = "cannot write " + temp.string() + ": " + ErrnoText(errno);
     ::unlink(temp.c_str());
     return problem;
   }
   if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const std::string problem = "cannot replace it: " + Describe(errno);
+    const std::string problem = "cannot replace it: " + ErrnoText(errno);
     ::unlink(temp.c_str());
     return problem;
   }
   // The rename itself lasts only once the folder is flushed too.
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
   return {};
 }

@@ -9,13 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "engine/core/FileDescriptor.h"
+
 namespace engine {
 
 namespace {
-
-std::string Describe(int error) {
-  return std::error_code(error, std::generic_category()).message();
-}
 
 std::string KindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory, not a file";
@@ -29,21 +27,6 @@ std::string TooLarge(size_t maxBytes) {
   return fmt::format("larger than the {} bytes a data file may hold", maxBytes);
 }
 
-// Closes the descriptor on every way out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Reads to the end, at most `maxBytes`; a file that grows past the bound while it is read is
 // refused too.
 bool ReadAll(int fd, std::string& text, std::string& error, size_t maxBytes) {
@@ -53,7 +36,7 @@ bool ReadAll(int fd, std::string& text, std::string& error, size_t maxBytes) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      error = "cannot be read: " + Describe(errno);
+      error = "cannot be read: " + ErrnoText(errno);
       return false;
     }
     if (got == 0) return true;
@@ -71,14 +54,14 @@ bool ReadDataFile(const std::filesystem::path& path, std::string& text, std::str
                   size_t maxBytes) {
   // Non-blocking, so that opening a pipe with no writer returns at once; the type is then
   // checked on what was opened, not on what the name pointed at a moment before.
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (file.get() < 0) {
-    error = errno == ENOENT ? "no such file" : "cannot be opened: " + Describe(errno);
+    error = errno == ENOENT ? "no such file" : "cannot be opened: " + ErrnoText(errno);
     return false;
   }
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) {
-    error = "cannot be checked: " + Describe(errno);
+    error = "cannot be checked: " + ErrnoText(errno);
     return false;
   }
   if (!S_ISREG(info.st_mode)) {

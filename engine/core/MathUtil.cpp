@@ -153,6 +153,11 @@ Vec3 ClampMagnitude(Vec3 v, float maxLength) {
   return v * (maxLength / std::sqrt(lengthSquared));
 }
 
+Vec3 NormalizedOrZero(Vec3 v) {
+  const float length = glm::length(v);
+  return length > 1e-5f ? v / length : Vec3(0);
+}
+
 bool Approximately(float a, float b) {
   const float scale = std::max(std::abs(a), std::abs(b));
   return std::abs(b - a) <= std::max(1e-6f * scale, std::numeric_limits<float>::min());

@@ -137,6 +137,7 @@ btTransform ColliderPose(const Collider& collider);
 btTransform ObjectPose(const Object& object);
 // The collider a collision object stands for; for a body, its child `childIndex`.
 Collider* ColliderOf(const btCollisionObject* object, int childIndex = 0);
+ProxyKind KindOf(const btCollisionObject* object);
 int LayerOf(const btCollisionObject* object);
 bool IsTrigger(const btCollisionObject* object);
 

@@ -16,10 +16,6 @@ constexpr float kTouchDistance = 0.01f;
 
 enum class Phase { Enter, Stay, Exit };
 
-ProxyKind KindOf(const btCollisionObject* o) {
-  return static_cast<ProxyKind>(o->getUserIndex());
-}
-
 bool Moves(const ColliderSlot& slot) {
   if (slot.body) return true;
   const CharacterMover* mover = slot.collider->object().GetComponent<CharacterMover>();

@@ -12,10 +12,6 @@ namespace engine {
 
 namespace {
 
-ProxyKind KindOf(const btCollisionObject* o) {
-  return static_cast<ProxyKind>(o->getUserIndex());
-}
-
 // Bullet's damping is the fraction of speed lost per second; drag is a rate.
 float DampingOf(float drag) {
   return std::clamp(1.0f - std::exp(-std::max(drag, 0.0f)), 0.0f, 1.0f);
@@ -84,6 +80,10 @@ Collider* ColliderOf(const btCollisionObject* object, int childIndex) {
   if (body->colliders.empty()) return nullptr;
   if (childIndex < 0 || childIndex >= static_cast<int>(body->colliders.size())) childIndex = 0;
   return body->colliders[childIndex]->collider;
+}
+
+ProxyKind KindOf(const btCollisionObject* object) {
+  return static_cast<ProxyKind>(object->getUserIndex());
 }
 
 int LayerOf(const btCollisionObject* object) {

@@ -15,7 +15,7 @@ namespace {
 
 using engine::Vec3;
 
-constexpr float kDt = 1.0f / 60;
+constexpr float kRigDt = 1.0f / 60;
 
 class OrbitRigTest : public ::testing::Test {
  protected:
@@ -64,7 +64,7 @@ TEST_F(OrbitRigTest, TheCameraSitsOnTheOrbitAndFacesTheTarget) {
     SCOPED_TRACE(testing::Message() << c.bearing << " " << c.elevation);
     rig->horizontalAxis = c.bearing;
     rig->verticalAxis = c.elevation;
-    ctx.Step(kDt);
+    ctx.Step(kRigDt);
     const Vec3 offset = rig->transform().position() - target->position();
     EXPECT_NEAR(glm::distance(offset, c.offset), 0, 1e-3f);
     const Vec3 toTarget = glm::normalize(-offset);
@@ -76,12 +76,12 @@ TEST_F(OrbitRigTest, AxesWrapAndStayInRange) {
   control->SetTarget(target);
   rig->horizontalAxis = 370;
   rig->verticalAxis = 200;
-  ctx.Step(kDt);
+  ctx.Step(kRigDt);
   EXPECT_NEAR(rig->horizontalAxis, 10, 1e-4f);
   EXPECT_EQ(rig->verticalAxis, rig->maxVertical);
   rig->horizontalAxis = -30;
   rig->verticalAxis = -200;
-  ctx.Step(kDt);
+  ctx.Step(kRigDt);
   EXPECT_NEAR(rig->horizontalAxis, 330, 1e-4f);
   EXPECT_EQ(rig->verticalAxis, rig->minVertical);
 }
@@ -93,10 +93,10 @@ TEST_F(OrbitRigTest, AWallBehindTheTargetPullsTheCameraIn) {
     wall->size = {10, 10, 0.5f};
     wall->transform().SetPosition(target->position() + Vec3(0, 0, -2.25f));
   }
-  ctx.Step(kDt);
+  ctx.Step(kRigDt);
   control->SetTarget(target);
   rig->verticalAxis = 0;
-  ctx.Step(kDt);
+  ctx.Step(kRigDt);
   const float gap = glm::distance(rig->transform().position(), target->position());
   EXPECT_LT(gap, 2);
   EXPECT_GE(gap, rig->minDistance);
@@ -104,7 +104,7 @@ TEST_F(OrbitRigTest, AWallBehindTheTargetPullsTheCameraIn) {
 
 TEST_F(OrbitRigTest, WithoutATargetTheRigStaysPut) {
   rig->transform().SetPosition({7, 7, 7});
-  ctx.Step(kDt);
+  ctx.Step(kRigDt);
   EXPECT_EQ(rig->transform().position(), Vec3(7, 7, 7));
   control->rig = {};
   control->SetTarget(target);

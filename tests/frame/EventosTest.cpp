@@ -12,7 +12,7 @@
 namespace cumbre {
 namespace {
 
-constexpr float kDt = 0.1f;
+constexpr float kEventosDt = 0.1f;
 
 class Sequences : public ::testing::Test {
  protected:
@@ -30,7 +30,7 @@ class Sequences : public ::testing::Test {
     });
     seq_->eventos.push_back(std::move(step));
   }
-  void Run(float seconds) { ctx_.Advance(seconds, kDt); }
+  void Run(float seconds) { ctx_.Advance(seconds, kEventosDt); }
 
   engine::Context ctx_;
   engine::ContextScope scope_;
@@ -99,7 +99,7 @@ TEST_F(Sequences, ExecuteInStartRunsAtTheFirstTick) {
   Step("a", 0);
   seq_->ExecuteInStart = true;
   EXPECT_TRUE(fired_.empty());
-  Run(kDt);
+  Run(kEventosDt);
   EXPECT_EQ(fired_.size(), 1u);
   Run(1.0f);
   EXPECT_EQ(fired_.size(), 1u);
@@ -138,7 +138,7 @@ TEST_F(Sequences, PendingStepsFollowTheirStepThroughTheList) {
       {"the sequence is destroyed while another component runs its steps",
        [&] {
          ctx_.world().Destroy(host_);
-         Run(kDt);
+         Run(kEventosDt);
        },
        {}},
   };
@@ -163,7 +163,7 @@ TEST_F(Sequences, PendingStepsFollowTheirStepThroughTheList) {
     }
     EXPECT_EQ(relative, c.fired);
     if (sequence) ctx_.world().Destroy(sequence.get());
-    Run(kDt);
+    Run(kEventosDt);
   }
 }
 

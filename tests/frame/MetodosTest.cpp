@@ -19,6 +19,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "frame/Metodos.h"
+#include "tests/support/VecExpect.h"
 
 namespace cumbre {
 namespace {
@@ -26,22 +27,18 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr float kDt = 0.05f;
+constexpr float kMetodosDt = 0.05f;
 
 class MetodosTest : public ::testing::Test {
  protected:
-  // One frame, so that the clock's frame time is kDt.
-  MetodosTest() { ctx.Step(kDt); }
+  // One frame, so that the clock's frame time is kMetodosDt.
+  MetodosTest() { ctx.Step(kMetodosDt); }
 
   engine::Context ctx;
   engine::ContextScope scope{ctx};
 };
 
-void ExpectVec(Vec3 actual, Vec3 expected) {
-  EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-  EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-  EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
+using testsupport::ExpectNear;
 
 TEST_F(MetodosTest, MoveXZUsesTheProgressBeforeItsStep) {
   const Vec3 from(0, 10, 0), to(4, 20, -8);
@@ -60,9 +57,9 @@ TEST_F(MetodosTest, MoveXZUsesTheProgressBeforeItsStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "t=" << c.t << " useY=" << c.useY);
     float t = c.t, lerpT = c.t;
-    ExpectVec(Metodos::MoveXZ(from, to, 2, t, c.useY), c.expected);
-    EXPECT_FLOAT_EQ(t, c.t + 2 * kDt);  // advanced even when already past the end
-    ExpectVec(Metodos::MoveLerp(from, to, 2, lerpT, c.useY), c.expected);
+    ExpectNear(Metodos::MoveXZ(from, to, 2, t, c.useY), c.expected);
+    EXPECT_FLOAT_EQ(t, c.t + 2 * kMetodosDt);  // advanced even when already past the end
+    ExpectNear(Metodos::MoveLerp(from, to, 2, lerpT, c.useY), c.expected);
     EXPECT_FLOAT_EQ(lerpT, t);
   }
 }
@@ -82,9 +79,9 @@ TEST_F(MetodosTest, RotarInterpolatesEveryAxisUnlessTheAxisIsZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "t=" << c.t);
     float t = c.t, lerpT = c.t;
-    ExpectVec(Metodos::Rotar(c.axis, from, to, 4, t), c.expected);
-    EXPECT_FLOAT_EQ(t, c.t + 4 * kDt);  // still advanced with a zero axis
-    ExpectVec(Metodos::RotarLerp(c.axis, from, to, 4, lerpT), c.expected);
+    ExpectNear(Metodos::Rotar(c.axis, from, to, 4, t), c.expected);
+    EXPECT_FLOAT_EQ(t, c.t + 4 * kMetodosDt);  // still advanced with a zero axis
+    ExpectNear(Metodos::RotarLerp(c.axis, from, to, 4, lerpT), c.expected);
     EXPECT_FLOAT_EQ(lerpT, t);
   }
 }
@@ -175,7 +172,7 @@ TEST_F(MetodosTest, FixPositionFindsTheFirstSolidHitOnTheLayer) {
   box("wall", {0, 0, 5}, 8, false);
   box("sensor", {0, 0, 2}, 8, true);
   box("other", {0, 0, 3}, 9, false);
-  ctx.Step(kDt);
+  ctx.Step(kMetodosDt);
   const engine::LayerMask ground = engine::LayerMask::Of(8);
   struct Case {
     Vec3 direction;
@@ -193,7 +190,7 @@ TEST_F(MetodosTest, FixPositionFindsTheFirstSolidHitOnTheLayer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mask=" << c.mask.bits << " max=" << c.maxDistance);
-    ExpectVec(Metodos::FixPosition({0, 0, 0}, c.direction, c.mask, c.maxDistance), c.expected);
+    ExpectNear(Metodos::FixPosition({0, 0, 0}, c.direction, c.mask, c.maxDistance), c.expected);
   }
 }
 
@@ -286,7 +283,7 @@ class HitTestTest : public MetodosTest {
 TEST_F(HitTestTest, NothingCountsAsInterfaceBeforeTheFirstTick) {
   Panel("Button", "Untagged", kUiLayer);
   EXPECT_FALSE(metodos->IsOverUI(kCentre));
-  ctx.Step(kDt);
+  ctx.Step(kMetodosDt);
   EXPECT_TRUE(metodos->IsOverUI(kCentre));
 }
 
@@ -297,7 +294,7 @@ TEST_F(HitTestTest, IsOverUIAnswersAtTheFirstHitThatIsNotIgnored) {
   Panel("Middle", "Untagged", kUiLayer, {400, 400});
   Panel("Front", "Hud", kUiLayer, {100, 100});
   metodos->AvoidName = {"Front", "Middle"};
-  ctx.Step(kDt);
+  ctx.Step(kMetodosDt);
   const Names none;
   const Names hud{"Hud"}, untagged{"Untagged"}, both{"Hud", "Untagged"};
   const Names front{"Front"}, middle{"Middle"}, frontAndMiddle{"Front", "Middle"};
@@ -334,7 +331,7 @@ TEST_F(HitTestTest, CheckUIFindsTheFirstHitWithTheTagOnTheUILayer) {
   engine::Object* back = Panel("Back", "Stick", kUiLayer, {600, 600});
   Panel("Decoy", "Stick", 0, {400, 400});  // right tag, wrong layer
   Panel("Front", "Hud", kUiLayer, {100, 100});
-  ctx.Step(kDt);
+  ctx.Step(kMetodosDt);
   engine::Transform* ui = &canvasObject->transform();
   metodos->CheckUI(kCentre, ui, "Stick");
   EXPECT_EQ(ui, &back->transform());

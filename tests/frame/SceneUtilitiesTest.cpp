@@ -45,6 +45,7 @@
 #include "frame/SimulateCam.h"
 #include "frame/destroy.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/VecExpect.h"
 
 namespace cumbre {
 namespace {
@@ -56,11 +57,7 @@ using engine::Vec3;
 
 constexpr float kDt = 0.02f;
 
-void ExpectVec(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using testsupport::ExpectNear;
 
 using testsupport::TempFolder;
 
@@ -202,14 +199,14 @@ TEST_F(SceneUtilitiesTest, LookAtTurnsOnlyWhileActive) {
     l.target = target->transform();
   });
   Step();
-  ExpectVec(obj->transform().forward(), {1, 0, 0});
+  ExpectNear(obj->transform().forward(), {1, 0, 0});
   look->SetEnabled(false);
   target->transform().SetPosition({0, 0, -5});
   Step();
-  ExpectVec(obj->transform().forward(), {1, 0, 0});
+  ExpectNear(obj->transform().forward(), {1, 0, 0});
   look->SetEnabled(true);
   Step();
-  ExpectVec(obj->transform().forward(), {0, 0, -1});
+  ExpectNear(obj->transform().forward(), {0, 0, -1});
 }
 
 TEST_F(SceneUtilitiesTest, PocisionarXYZTakesTheTargetsCoordinateOnFlaggedAxesOnly) {
@@ -237,8 +234,8 @@ TEST_F(SceneUtilitiesTest, PocisionarXYZTakesTheTargetsCoordinateOnFlaggedAxesOn
     if (!c.x && !c.y && !c.z) {
       EXPECT_EQ(follower->transform().localPosition(), localStart);  // not even rounded
     }
-    ExpectVec(follower->transform().position(),
-              {c.x ? 10 : start.x, c.y ? 20 : start.y, c.z ? 30 : start.z}, 1e-3f);
+    ExpectNear(follower->transform().position(),
+               {c.x ? 10 : start.x, c.y ? 20 : start.y, c.z ? 30 : start.z}, 1e-3f);
     world().DestroyImmediate(&p->object());
     follower->transform().SetPosition({0.3f, 0.7f, 0.9f});
   }
@@ -251,14 +248,14 @@ TEST_F(SceneUtilitiesTest, PocisionarXYZFallsBackToTheLocalCharacter) {
     f.x = f.y = f.z = true;
   });
   Step();  // no game manager: nothing to follow
-  ExpectVec(follower->transform().position(), {1, 1, 1});
+  ExpectNear(follower->transform().position(), {1, 1, 1});
   ManageGame* game = Game(false, 0);
   Step();  // a game manager without a character: still nothing
-  ExpectVec(follower->transform().position(), {1, 1, 1});
+  ExpectNear(follower->transform().position(), {1, 1, 1});
   Object* character = Place("character", {4, 5, 6});
   game->jugador = character;
   Step();
-  ExpectVec(follower->transform().position(), {4, 5, 6});
+  ExpectNear(follower->transform().position(), {4, 5, 6});
   EXPECT_EQ(p->target.get(), character);  // kept from now on
 }
 
@@ -274,7 +271,7 @@ TEST_F(SceneUtilitiesTest, RotationLockSitsHalfAUnitAboveWithNoLocalRotation) {
     r.target = target->transform();
   });
   Step();
-  ExpectVec(obj->transform().position(), {3, 1.5f, -2});
+  ExpectNear(obj->transform().position(), {3, 1.5f, -2});
   EXPECT_EQ(obj->transform().localRotation(), engine::kIdentity);
 }
 
@@ -293,8 +290,8 @@ TEST_F(SceneUtilitiesTest, SimulateCamCopiesPositionAndRotationOnRequest) {
       s.useRot = c.useRot;
     });
     Step();
-    ExpectVec(cam->transform().position(), c.usePos ? Vec3(3, 4, 5) : Vec3(-1, -1, -1));
-    ExpectVec(cam->transform().forward(), c.useRot ? Vec3(1, 0, 0) : Vec3(0, 0, 1));
+    ExpectNear(cam->transform().position(), c.usePos ? Vec3(3, 4, 5) : Vec3(-1, -1, -1));
+    ExpectNear(cam->transform().forward(), c.useRot ? Vec3(1, 0, 0) : Vec3(0, 0, 1));
     world().DestroyImmediate(cam);
   }
 }
@@ -305,7 +302,7 @@ TEST_F(SceneUtilitiesTest, MovementMovesAtItsVelocityInWorldSpace) {
   Object* mover = Place("mover", {1, 0, 0}, parent);
   Add<Movement>(mover, [](Movement& m) { m.movementVector = {0, 2, 5}; });
   Step(10);
-  ExpectVec(mover->transform().position(), Vec3(1, 0, 0) + Vec3(0, 2, 5) * (10 * kDt));
+  ExpectNear(mover->transform().position(), Vec3(1, 0, 0) + Vec3(0, 2, 5) * (10 * kDt));
 }
 
 TEST_F(SceneUtilitiesTest, RigibodyMoveRotateClosesPartOfTheGapEachStep) {
@@ -320,12 +317,12 @@ TEST_F(SceneUtilitiesTest, RigibodyMoveRotateClosesPartOfTheGapEachStep) {
     m.rb = rb;
   });
   Step();  // one fixed step of 0.02 s: 30% of the way
-  ExpectVec(body->transform().position(), {3, 0, 0});
+  ExpectNear(body->transform().position(), {3, 0, 0});
   EXPECT_NEAR(body->transform().eulerAngles().y, 27, 1e-2f);
 
   ctx.clock().SetFixedDeltaTime(0.1f);  // 150% clamps to the whole way
   ctx.Step(0.1f);
-  ExpectVec(body->transform().position(), {10, 0, 0});
+  ExpectNear(body->transform().position(), {10, 0, 0});
   EXPECT_NEAR(body->transform().eulerAngles().y, 90, 1e-2f);
 }
 
@@ -395,8 +392,8 @@ TEST_F(SceneUtilitiesTest, ConvertPointToWoldPlacesObjectsFromTheScreenWidth) {
       p.camera = camera;
     });
     host->SetActive(true);
-    ExpectVec(a->transform().position(), {x * c.multiplier, 1, 2});
-    ExpectVec(b->transform().position(), {x * c.multiplier, -3, 4});
+    ExpectNear(a->transform().position(), {x * c.multiplier, 1, 2});
+    ExpectNear(b->transform().position(), {x * c.multiplier, -3, 4});
     EXPECT_EQ(a->transform().parent(), c.withParent ? &parent->transform() : nullptr);
     world().DestroyImmediate(host);
   }
@@ -415,7 +412,7 @@ TEST_F(SceneUtilitiesTest, ConvertPointToWoldLeavesObjectsWhenTheDivisorIsZero) 
   });
   p->SetAmountToDivide(0);
   host->SetActive(true);
-  ExpectVec(a->transform().position(), {7, 1, 2});
+  ExpectNear(a->transform().position(), {7, 1, 2});
   EXPECT_TRUE(log.Contains("amount is 0"));
 }
 
@@ -428,12 +425,12 @@ TEST_F(SceneUtilitiesTest, ConvertPointToWoldSetsOneEulerAngleAndKeepsTheOthers)
     c.objs = {a->transform(), Ref<engine::Transform>(), b->transform()};
   });
   p->SetRotationY(90);
-  ExpectVec(a->transform().eulerAngles(), {10, 90, 30}, 1e-3f);
-  ExpectVec(b->transform().eulerAngles(), {40, 90, 60}, 1e-3f);
+  ExpectNear(a->transform().eulerAngles(), {10, 90, 30}, 1e-3f);
+  ExpectNear(b->transform().eulerAngles(), {40, 90, 60}, 1e-3f);
   p->SetRotationX(5);
   p->SetRotationZ(15);
-  ExpectVec(a->transform().eulerAngles(), {5, 90, 15}, 1e-3f);
-  ExpectVec(b->transform().eulerAngles(), {5, 90, 15}, 1e-3f);
+  ExpectNear(a->transform().eulerAngles(), {5, 90, 15}, 1e-3f);
+  ExpectNear(b->transform().eulerAngles(), {5, 90, 15}, 1e-3f);
 }
 
 // ---- navigation ----
@@ -461,16 +458,16 @@ TEST_F(SceneUtilitiesTest, AgentPosPinsTheAgentsSimulatedPositionToTheTarget) {
   Step();
   EXPECT_FALSE(agent->updatePosition);
   EXPECT_FALSE(agent->updateRotation);
-  ExpectVec(agent->nextPosition(), {2, 0, 1}, 0.15f);  // on the mesh, a cell above the floor
-  ExpectVec(walker->transform().position(), {0, 0, 0}, 0.1f);  // the agent no longer moves it
-  ExpectVec(walker->transform().eulerAngles(), {0, 30, 0}, 1e-3f);
+  ExpectNear(agent->nextPosition(), {2, 0, 1}, 0.15f);  // on the mesh, a cell above the floor
+  ExpectNear(walker->transform().position(), {0, 0, 0}, 0.1f);  // the agent no longer moves it
+  ExpectNear(walker->transform().eulerAngles(), {0, 30, 0}, 1e-3f);
 
   target->transform().SetPosition({-3, 0, 4});
   target->transform().SetEulerAngles({0, 200, 0});
   Step();
-  ExpectVec(agent->nextPosition(), {-3, 0, 4}, 0.15f);
-  ExpectVec(walker->transform().position(), {0, 0, 0}, 0.1f);
-  ExpectVec(walker->transform().eulerAngles(), {0, 200, 0}, 1e-3f);
+  ExpectNear(agent->nextPosition(), {-3, 0, 4}, 0.15f);
+  ExpectNear(walker->transform().position(), {0, 0, 0}, 0.1f);
+  ExpectNear(walker->transform().eulerAngles(), {0, 200, 0}, 1e-3f);
 }
 
 // ---- buttons ----

@@ -72,7 +72,7 @@ Hero BuildHero(engine::World& world, Vec3 feet) {
   return hero;
 }
 
-class MotorTest : public engine::testing::PhysicsTest {
+class MotorTest : public engine::tests::PhysicsTest {
  protected:
   void SetUp() override {
     Box("floor", {0, -0.5f, 0}, {400, 1, 400});

@@ -28,7 +28,7 @@ using engine::Vec3;
 constexpr float kDt = 1.0f / 60;
 const Vec3 kFeet{0, 0, 0};
 
-constexpr const char* kController = R"({
+constexpr const char* kWalkController = R"({
   "name": "Hero",
   "parameters": [{"name": "RotarCaminar", "type": "float"},
                  {"name": "vertical", "type": "float"},
@@ -60,7 +60,8 @@ class PosicionarTest : public ::testing::Test {
     o->AddComponent<engine::Rigidbody>();
     mover = o->AddComponent<engine::CharacterMover>();
     anim = o->AddComponent<engine::Animator>();
-    anim->SetController(engine::LoadController(nlohmann::json::parse(kController), "Hero.json"));
+    anim->SetController(
+        engine::LoadController(nlohmann::json::parse(kWalkController), "Hero.json"));
     control = o->AddComponent<controlador>();
     control->anim = anim;
     body = o->AddComponent<motor>();

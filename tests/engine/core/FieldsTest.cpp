@@ -8,7 +8,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/SceneLoader.h"
 
-namespace engine::testing {
+namespace engine::tests {
 namespace {
 
 enum class Gait { Walk, Run };
@@ -19,23 +19,23 @@ struct Raw {
 };
 
 }  // namespace
-}  // namespace engine::testing
+}  // namespace engine::tests
 
 template <>
-struct engine::FieldCodec<engine::testing::Raw> : engine::PlainCodec<engine::testing::Raw> {
+struct engine::FieldCodec<engine::tests::Raw> : engine::PlainCodec<engine::tests::Raw> {
   static std::string Kind() { return "raw"; }
-  static void Load(const nlohmann::json& j, engine::testing::Raw& out, LoadContext&) {
+  static void Load(const nlohmann::json& j, engine::tests::Raw& out, LoadContext&) {
     out.value = j.get<int>();
   }
 };
 
 template <>
-struct engine::EnumNames<engine::testing::Gait> {
-  static constexpr std::array<std::pair<std::string_view, engine::testing::Gait>, 2> values{
-      {{"Walk", engine::testing::Gait::Walk}, {"Run", engine::testing::Gait::Run}}};
+struct engine::EnumNames<engine::tests::Gait> {
+  static constexpr std::array<std::pair<std::string_view, engine::tests::Gait>, 2> values{
+      {{"Walk", engine::tests::Gait::Walk}, {"Run", engine::tests::Gait::Run}}};
 };
 
-namespace engine::testing {
+namespace engine::tests {
 namespace {
 
 using ::testing::HasSubstr;
@@ -237,4 +237,4 @@ TEST_F(FieldsTest, TypesRegisterUnderTheirCppNameWithoutNamespaces) {
 }
 
 }  // namespace
-}  // namespace engine::testing
+}  // namespace engine::tests

@@ -4,22 +4,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Trace.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Context.h"
 #include "engine/core/Event.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneLoader.h"
 
-namespace engine::testing {
+namespace engine::tests {
 namespace {
 
 using ::testing::ElementsAre;
-
-std::vector<std::string>* trace = nullptr;
-
-void Note(std::string line) {
-  if (trace) trace->push_back(std::move(line));
-}
 
 struct InstProbe : Component {
   int value = 0;
@@ -145,4 +140,4 @@ TEST_F(InstantiateTest, ACopyMadeInACreationHookRunsItsHooksInsideTheCall) {
 }
 
 }  // namespace
-}  // namespace engine::testing
+}  // namespace engine::tests

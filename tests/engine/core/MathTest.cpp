@@ -6,23 +6,14 @@
 #include <random>
 
 #include "engine/core/Math.h"
+#include "tests/support/VecExpect.h"
 
 namespace engine {
 namespace {
 
-constexpr float kVecTolerance = 1e-4f;
-
-void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = kVecTolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-// Two rotations are the same when they move the forward and up axes alike.
-void ExpectSameRotation(const Quat& actual, const Quat& expected, float tolerance) {
-  ExpectNear(actual * kForward, expected * kForward, tolerance);
-  ExpectNear(actual * kUp, expected * kUp, tolerance);
-}
+using testsupport::ExpectNear;
+using testsupport::ExpectSameRotation;
+using testsupport::kVecTolerance;
 
 // Difference of two angles in degrees, taken round the circle.
 float AngleGap(float a, float b) {

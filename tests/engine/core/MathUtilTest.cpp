@@ -3,22 +3,13 @@
 #include <cmath>
 
 #include "engine/core/MathUtil.h"
+#include "tests/support/VecExpect.h"
 
 namespace engine {
 namespace {
 
-constexpr float kTolerance = 1e-4f;
-
-void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = kTolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-void ExpectSameRotation(const Quat& actual, const Quat& expected) {
-  ExpectNear(actual * kForward, expected * kForward);
-  ExpectNear(actual * kUp, expected * kUp);
-}
+using testsupport::ExpectNear;
+using testsupport::ExpectSameRotation;
 
 TEST(SmoothDampTest, ApproachesTargetWithoutOvershoot) {
   float value = 0;
@@ -265,6 +256,14 @@ TEST(VectorMathTest, ProjectOnPlaneAndClampMagnitude) {
   ExpectNear(ClampMagnitude({3, 0, 4}, 2.5f), {1.5f, 0, 2});
   ExpectNear(ClampMagnitude({3, 0, 4}, 10), {3, 0, 4});
   ExpectNear(ClampMagnitude(Vec3(0), 1), Vec3(0));
+}
+
+// Too short to have a direction (a stick at rest, a goal underfoot) gives zero, never NaN.
+TEST(VectorMathTest, NormalizedOrZero) {
+  ExpectNear(NormalizedOrZero({3, 0, 4}), {0.6f, 0, 0.8f});
+  ExpectNear(NormalizedOrZero({0, -2e-5f, 0}), {0, -1, 0});
+  ExpectNear(NormalizedOrZero({1e-6f, 0, 0}), Vec3(0));
+  ExpectNear(NormalizedOrZero(Vec3(0)), Vec3(0));
 }
 
 TEST(ScalarMathTest, Approximately) {

@@ -6,7 +6,7 @@
 
 using ::testing::ElementsAre;
 
-namespace engine::testing {
+namespace engine::tests {
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
@@ -187,4 +187,4 @@ TEST_F(ObjectModelTest, ASceneUnloadKeepsDelayedDestroysOfPersistentObjects) {
 }
 
 }  // namespace
-}  // namespace engine::testing
+}  // namespace engine::tests

@@ -8,24 +8,19 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Trace.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Context.h"
 #include "engine/core/Event.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneLoader.h"
 
-namespace engine::testing {
+namespace engine::tests {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using json = nlohmann::json;
-
-std::vector<std::string>* trace = nullptr;
-
-void Note(std::string line) {
-  if (trace) trace->push_back(std::move(line));
-}
 
 struct LoaderLate;
 
@@ -381,4 +376,4 @@ TEST_F(SceneLoaderTest, DeepFilesAndFilesThatAreNotFilesAreRefusedNamingThePath)
 }
 
 }  // namespace
-}  // namespace engine::testing
+}  // namespace engine::tests

@@ -3,24 +3,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Trace.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Context.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneManager.h"
 
-namespace engine::testing {
+namespace engine::tests {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-constexpr float kFrame = 1.0f / 60;
-std::vector<std::string>* trace = nullptr;
-
-void Note(std::string line) {
-  if (trace) trace->push_back(std::move(line));
-}
-
+constexpr float kSceneFrame = 1.0f / 60;
 struct MgrProbe : Component {
   std::string label;
   std::string loadOnTick;  // a scene to load from this component's own frame tick
@@ -134,14 +129,14 @@ TEST_F(SceneManagerTest, ABackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
   EXPECT_FLOAT_EQ(op->progress(), 0);
   EXPECT_FALSE(op->isDone());
   for (int frame = 0; frame < 5; ++frame) {
-    ctx.Step(kFrame);
+    ctx.Step(kSceneFrame);
     EXPECT_FLOAT_EQ(op->progress(), 0.9f);
     EXPECT_FALSE(op->isDone());
     EXPECT_TRUE(menu);
     EXPECT_EQ(scenes.activeScene().name, "Menu");
   }
   op->allowSceneActivation = true;
-  ctx.Step(kFrame);
+  ctx.Step(kSceneFrame);
   EXPECT_TRUE(op->isDone());
   EXPECT_FALSE(op->failed());
   EXPECT_FLOAT_EQ(op->progress(), 1);
@@ -168,7 +163,7 @@ TEST_F(SceneManagerTest, BackgroundLoadsThatCannotLoadEndFailedAndKeepTheOldScen
     auto op = scenes.LoadSceneAsync(c.scene);
     for (int frame = 0; frame < c.framesToDone; ++frame) {
       EXPECT_FALSE(op->isDone());
-      ctx.Step(kFrame);
+      ctx.Step(kSceneFrame);
     }
     EXPECT_TRUE(op->isDone());
     EXPECT_TRUE(op->failed());
@@ -183,7 +178,7 @@ TEST_F(SceneManagerTest, ALoadAskedForByAHookHappensAtTheEndOfTheFrame) {
   Ref<MgrProbe> probe = world.Find("Menu")->GetComponent<MgrProbe>();
   probe->loadOnTick = "Level";
   notes.clear();
-  ctx.Step(kFrame);
+  ctx.Step(kSceneFrame);
   EXPECT_THAT(notes, ElementsAre("after load:menu", "destroy:menu", "create:hero in Level"));
   EXPECT_FALSE(probe);
   EXPECT_EQ(scenes.activeScene().name, "Level");
@@ -199,4 +194,4 @@ TEST_F(SceneManagerTest, TheBuildListRejectsRepeatedNamesAndPathsOutsideTheBaseF
 }
 
 }  // namespace
-}  // namespace engine::testing
+}  // namespace engine::tests

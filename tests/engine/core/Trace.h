@@ -8,9 +8,16 @@
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 
-namespace engine::testing {
+namespace engine::tests {
 
 using TraceLog = std::vector<std::string>;
+
+// Where the probe components of the running test write what they see; none between tests.
+inline TraceLog* trace = nullptr;
+
+inline void Note(std::string line) {
+  if (trace) trace->push_back(std::move(line));
+}
 
 struct Traced : Component {
   TraceLog* log = nullptr;
@@ -52,4 +59,4 @@ inline Traced* AddTraced(Object& o, TraceLog& log, std::string label) {
   return t;
 }
 
-}  // namespace engine::testing
+}  // namespace engine::tests

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Context.h"
+#include "tests/support/VecExpect.h"
 
 namespace engine {
 namespace {
 
-void ExpectNear(Vec3 a, Vec3 b) {
-  EXPECT_NEAR(a.x, b.x, 1e-4f);
-  EXPECT_NEAR(a.y, b.y, 1e-4f);
-  EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
+using testsupport::ExpectNear;
 
 class TransformTest : public ::testing::Test {
  protected:

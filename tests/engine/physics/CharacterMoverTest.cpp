@@ -4,7 +4,7 @@
 
 #include "PhysicsFixture.h"
 
-namespace engine::testing {
+namespace engine::tests {
 namespace {
 
 class CharacterMoverTest : public PhysicsTest {
@@ -288,4 +288,4 @@ TEST_F(CharacterMoverTest, AKinematicRigidBodySuspendsItAndPoseWritesTeleport) {
 }
 
 }  // namespace
-}  // namespace engine::testing
+}  // namespace engine::tests

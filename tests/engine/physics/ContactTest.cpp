@@ -6,7 +6,7 @@
 #include "PhysicsFixture.h"
 #include "engine/physics/Contact.h"
 
-namespace engine::testing {
+namespace engine::tests {
 namespace {
 
 using ::testing::ElementsAre;
@@ -178,4 +178,4 @@ TEST_F(ContactTest, RigidBodyApiReadsAndWritesTheBody) {
 }
 
 }  // namespace
-}  // namespace engine::testing
+}  // namespace engine::tests

@@ -15,7 +15,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 
-namespace engine::testing {
+namespace engine::tests {
 
 class PhysicsTest : public ::testing::Test {
  protected:
@@ -68,4 +68,4 @@ class PhysicsTest : public ::testing::Test {
   ContextScope scope_;
 };
 
-}  // namespace engine::testing
+}  // namespace engine::tests

@@ -4,7 +4,7 @@
 #include "PhysicsFixture.h"
 #include "engine/core/Log.h"
 
-namespace engine::testing {
+namespace engine::tests {
 namespace {
 
 using ::testing::ElementsAre;
@@ -204,4 +204,4 @@ TEST_F(QueryTest, NamedMeshAssetsAreShared) {
 }
 
 }  // namespace
-}  // namespace engine::testing
+}  // namespace engine::tests

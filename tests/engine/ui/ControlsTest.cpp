@@ -8,7 +8,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
-namespace engine::testing {
+namespace engine::tests {
 namespace {
 
 using ControlsTest = UiFixture;
@@ -177,4 +177,4 @@ TEST_F(ControlsTest, ImageFillIsClamped) {
 }
 
 }  // namespace
-}  // namespace engine::testing
+}  // namespace engine::tests

@@ -4,7 +4,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 
-namespace engine::testing {
+namespace engine::tests {
 namespace {
 
 class HitTestTest : public UiFixture {
@@ -112,4 +112,4 @@ TEST_F(HitTestTest, AlphaAndInteractableInheritThroughGroups) {
 }
 
 }  // namespace
-}  // namespace engine::testing
+}  // namespace engine::tests

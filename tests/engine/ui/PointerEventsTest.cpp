@@ -5,7 +5,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/PointerEvents.h"
 
-namespace engine::testing {
+namespace engine::tests {
 namespace {
 
 using Log = std::vector<std::string>;
@@ -275,4 +275,4 @@ TEST(PointerEventValue, RoundTripsAndRefusesOtherValues) {
 }
 
 }  // namespace
-}  // namespace engine::testing
+}  // namespace engine::tests

@@ -4,7 +4,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/ui/RectTransform.h"
 
-namespace engine::testing {
+namespace engine::tests {
 namespace {
 
 using RectTransformTest = UiFixture;
@@ -195,4 +195,4 @@ TEST_F(RectTransformTest, SceneDataSetsTheRectangle) {
 }
 
 }  // namespace
-}  // namespace engine::testing
+}  // namespace engine::tests

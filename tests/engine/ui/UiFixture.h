@@ -15,7 +15,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTypes.h"
 
-namespace engine::testing {
+namespace engine::tests {
 
 inline constexpr float kDt = 1.0f / 60;
 
@@ -53,4 +53,4 @@ class UiFixture : public ::testing::Test {
   Canvas* canvas = nullptr;
 };
 
-}  // namespace engine::testing
+}  // namespace engine::tests
