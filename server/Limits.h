@@ -14,8 +14,8 @@ inline constexpr size_t kMaxPropertyTableBytesSetting = engine::net::kMaxRequest
 
 struct Limits {
   // Encoded bytes of one player's property table, and of the room's. The game's own tables (a
-  // weapon, an outfit, a score; the mode, the map, the round) take tens of bytes; 16 KB lets a
-  // room of 255 players still reach its late joiners in a few hundred kilobytes.
+  // weapon, an outfit, a score; the mode, the map, the round) take tens of bytes; at 16 KB even a
+  // full room of 255 players is a snapshot of about 4 MB, sent once to each late joiner.
   size_t propertyTableBytes = 16 * 1024;
   // Encoded bytes of the properties one room shows in the lobby's list (its lobby keys). A map,
   // a mode and a few flags take tens of bytes; every lobby peer receives this for every listed
