@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -21,7 +22,6 @@
 #include "engine/net/RoomClient.h"
 #include "frame/ManageGame.h"
 #include "frame/SaveLoad.h"
-#include "server/InProcessService.h"
 
 namespace cumbre::app {
 
@@ -45,16 +45,6 @@ constexpr const char* StageName(Stage stage) {
   return "";
 }
 
-struct OnlineClient {
-  std::unique_ptr<engine::Context> context;
-  engine::ScriptedInput* input = nullptr;
-  engine::net::RoomClient* room = nullptr;
-  std::string nickname;
-  Stage stage = Stage::Connecting;
-  std::unique_ptr<BotDriver> bot;
-  std::unique_ptr<RemoteWatch> watch;
-};
-
 // The scene as the build list names it: its path under the base folder.
 std::optional<std::string> BuildListPath(const std::string& scene,
                                          const std::filesystem::path& base) {
@@ -75,170 +65,189 @@ engine::net::LinkConditions Link(const RunOptions& options) {
   return link;
 }
 
-class OnlineRace {
- public:
-  OnlineRace(const RunOptions& options, EventsFile* events)
-      : options_(options), events_(events), service_(options.seed, Link(options)) {}
-
-  int Play() {
-    const std::filesystem::path base = BaseFolder(options_);
-    const std::optional<std::string> scene = BuildListPath(options_.scene, base);
-    if (!scene) {
-      engine::log::Error("'{}': an online run loads its scene from under '{}'; nothing runs",
-                         options_.scene, base.string());
-      return 2;
-    }
-    for (int i = 0; i < options_.clients; ++i) {
-      if (!AddClient(i, base, *scene)) return 2;
-    }
-    const long frames = FrameCount(options_);
-    for (long frame = 0; frame < frames; ++frame) {
-      for (size_t i = 0; i < clients_.size(); ++i) Frame(i);
-      service_.Advance(NetworkMs(frame + 1) - NetworkMs(frame));
-    }
-    engine::log::Info("ran {} clients for {} frames, {:.2f} s of game time", clients_.size(),
-                      frames, static_cast<double>(frames) / options_.fps);
-    return Summarize();
-  }
-
- private:
-  bool AddClient(int index, const std::filesystem::path& base, const std::string& scene) {
-    auto client = std::make_unique<OnlineClient>();
-    client->nickname = fmt::format("Bot{}", index + 1);
-    client->context = std::make_unique<engine::Context>(fmt::format("client{}", index + 1),
-                                                        options_.seed + index);
-    engine::Context& ctx = *client->context;
-    engine::ContextScope scope(ctx);
-    if (events_) events_->Attach(ctx);
-    client->input = PrepareClient(ctx, base);
-    if (!client->input) return false;
-    try {
-      engine::SceneManager::Of(ctx).AddToBuildList(std::filesystem::path(scene).stem().string(),
-                                                   scene);
-    } catch (const std::exception& e) {
-      engine::log::Error("{}", e.what());
-      return false;
-    }
-    SaveLoad::multijugador.get() = true;
-    client->room = &engine::net::RoomClient::Install(ctx, service_.CreateClient());
-    client->room->SetAutomaticallySyncScene(true);
-    client->room->Connect({"us", "1", client->nickname});
-    client->watch = std::make_unique<RemoteWatch>(ctx);
-    clients_.push_back(std::move(client));
-    return true;
-  }
-
-  void Frame(size_t index) {
-    OnlineClient& c = *clients_[index];
-    engine::ContextScope scope(*c.context);
-    Start(index);
-    if (c.bot) c.bot->BeforeFrame();
-    c.context->Step(1.0f / static_cast<float>(options_.fps));
-    if (c.bot) c.bot->AfterFrame();
-    c.watch->AfterFrame();
-  }
-
-  // The online start-up, one stage at a time. Clients join in turn, so the first creates the
-  // room and is its master client; it loads the level once every client is seated.
-  void Start(size_t index) {
-    OnlineClient& c = *clients_[index];
-    switch (c.stage) {
-      case Stage::Connecting:
-        return Join(index);
-      case Stage::Joining:
-        if (!c.room->InRoom()) return;
-        c.stage = Stage::Seated;
-        Note(c, "joined", {{"actor", c.room->LocalActor()}, {"master", c.room->IsMasterClient()}});
-        return LoadLevelWhenSeated(c);
-      case Stage::Seated:
-        LoadLevelWhenSeated(c);
-        return Spawned(c);
-      case Stage::Playing:
-        return;
-    }
-  }
-
-  void Join(size_t index) {
-    OnlineClient& c = *clients_[index];
-    if (!c.room->IsConnected()) return;
-    if (index > 0 && clients_[index - 1]->stage < Stage::Seated) return;
-    engine::net::RoomOptions room;
-    room.maxPlayers = options_.clients;
-    if (c.room->JoinRandomOrCreate({}, room, kRoomName)) c.stage = Stage::Joining;
-  }
-
-  void LoadLevelWhenSeated(OnlineClient& c) {
-    if (levelAsked_ || !c.room->IsMasterClient()) return;
-    if (static_cast<int>(c.room->Players().size()) < options_.clients) return;
-    levelAsked_ = c.room->LoadLevel(0);
-  }
-
-  void Spawned(OnlineClient& c) {
-    ManageGame* game = ManageGame::mg.get().get();
-    if (!game || !game->jugador) return;
-    c.stage = Stage::Playing;
-    c.bot = MakeBot(*c.context, *c.input, options_);
-    Note(c, "spawned", {{"character", game->jugador->name()}, {"bot", c.bot != nullptr}});
-  }
-
-  static void Note(OnlineClient& c, const char* what, nlohmann::json fields) {
-    engine::log::Info("{} '{}': {}", c.context->name(), c.nickname, what);
-    fields["what"] = what;
-    fields["nickname"] = c.nickname;
-    c.context->journal().Record("online", std::move(fields));
-  }
-
-  int64_t NetworkMs(long frame) const {
-    return std::llround(static_cast<double>(frame) * 1000.0 / options_.fps);
-  }
-
-  int Summarize() {
-    int failed = 0;
-    for (const auto& c : clients_) {
-      engine::ContextScope scope(*c->context);
-      if (c->stage != Stage::Playing) {
-        ++failed;
-        engine::log::Error("{} '{}': never got its character ({} when the run ended)",
-                           c->context->name(), c->nickname, StageName(c->stage));
-      }
-      Summary(*c);
-    }
-    if (failed == 0) return 0;
-    engine::log::Error("{} of {} clients never got their character; the run failed", failed,
-                       clients_.size());
-    return 2;
-  }
-
-  static void Summary(OnlineClient& c) {
-    const std::vector<std::string> others = c.watch->Owners();
-    const int reached = c.bot ? c.bot->reached() : 0;
-    const bool complete = c.bot && c.bot->finished();
-    engine::log::Info(
-        "{} '{}' (actor {}{}): {}, {} waypoint{} reached{}; sees {} other{}, "
-        "their copies went {:.1f} m",
-        c.context->name(), c.nickname, c.room->LocalActor(),
-        c.room->IsMasterClient() ? ", master" : "", StageName(c.stage), reached,
-        reached == 1 ? "" : "s", complete ? ", route complete" : "", others.size(),
-        others.size() == 1 ? "" : "s", c.watch->metres());
-    c.context->journal().Record("client summary", {{"nickname", c.nickname},
-                                                   {"actor", c.room->LocalActor()},
-                                                   {"stage", StageName(c.stage)},
-                                                   {"reached", reached},
-                                                   {"routeComplete", complete},
-                                                   {"others", others}});
-  }
-
-  const RunOptions& options_;
-  EventsFile* events_;
-  server::InProcessService service_;
-  std::vector<std::unique_ptr<OnlineClient>> clients_;
-  bool levelAsked_ = false;
-};
+void Note(engine::Context& context, const std::string& nickname, const char* what,
+          nlohmann::json fields) {
+  engine::log::Info("{} '{}': {}", context.name(), nickname, what);
+  fields["what"] = what;
+  fields["nickname"] = nickname;
+  context.journal().Record("online", std::move(fields));
+}
 
 }  // namespace
 
+struct OnlineRace::Client {
+  // Declared first, so the bot and the watch, which hold on to it, go before it.
+  std::unique_ptr<engine::Context> context;
+  engine::ScriptedInput* input = nullptr;
+  engine::net::RoomClient* room = nullptr;
+  std::string nickname;
+  Stage stage = Stage::Connecting;
+  std::unique_ptr<BotDriver> bot;
+  std::unique_ptr<RemoteWatch> watch;
+};
+
+OnlineRace::OnlineRace(const RunOptions& options, EventsFile* events)
+    : options_(options), events_(events), service_(options.seed, Link(options)) {}
+
+OnlineRace::~OnlineRace() = default;
+
+bool OnlineRace::Prepare() {
+  const std::optional<std::string> scene = BuildListPath(options_.scene, BaseFolder(options_));
+  if (!scene) {
+    engine::log::Error("'{}': an online run loads its scene from under '{}'; nothing runs",
+                       options_.scene, BaseFolder(options_).string());
+    return false;
+  }
+  for (int i = 0; i < options_.clients; ++i) {
+    if (!AddClient(i, *scene)) return false;
+  }
+  return true;
+}
+
+bool OnlineRace::AddClient(int index, const std::string& scene) {
+  auto client = std::make_unique<Client>();
+  client->nickname = fmt::format("Bot{}", index + 1);
+  client->context =
+      std::make_unique<engine::Context>(fmt::format("client{}", index + 1), options_.seed + index);
+  engine::Context& ctx = *client->context;
+  engine::ContextScope scope(ctx);
+  if (events_) events_->Attach(ctx);
+  client->input = PrepareClient(ctx, BaseFolder(options_));
+  if (!client->input) return false;
+  try {
+    engine::SceneManager::Of(ctx).AddToBuildList(std::filesystem::path(scene).stem().string(),
+                                                 scene);
+  } catch (const std::exception& e) {
+    engine::log::Error("{}", e.what());
+    return false;
+  }
+  SaveLoad::multijugador.get() = true;
+  client->room = &engine::net::RoomClient::Install(ctx, service_.CreateClient());
+  client->room->SetAutomaticallySyncScene(true);
+  client->room->Connect({"us", "1", client->nickname});
+  client->watch = std::make_unique<RemoteWatch>(ctx);
+  clients_.push_back(std::move(client));
+  return true;
+}
+
+void OnlineRace::Frame() {
+  for (size_t i = 0; i < clients_.size(); ++i) {
+    engine::ContextScope scope(*clients_[i]->context);
+    Start(i);
+    Play(*clients_[i]);
+  }
+  service_.Advance(NetworkMs(frame_ + 1) - NetworkMs(frame_));
+  ++frame_;
+}
+
+void OnlineRace::Play(Client& c) {
+  if (c.bot) c.bot->BeforeFrame();
+  c.context->Step(1.0f / static_cast<float>(options_.fps));
+  if (c.bot) c.bot->AfterFrame();
+  c.watch->AfterFrame();
+}
+
+// The online start-up, one stage at a time. Clients join in turn, so the first creates the room
+// and is its master client; it loads the level once every client is seated.
+void OnlineRace::Start(size_t index) {
+  Client& c = *clients_[index];
+  switch (c.stage) {
+    case Stage::Connecting:
+      return Join(index);
+    case Stage::Joining:
+      if (!c.room->InRoom()) return;
+      c.stage = Stage::Seated;
+      Note(*c.context, c.nickname, "joined",
+           {{"actor", c.room->LocalActor()}, {"master", c.room->IsMasterClient()}});
+      return LoadLevelWhenSeated(c);
+    case Stage::Seated:
+      LoadLevelWhenSeated(c);
+      return Spawned(c);
+    case Stage::Playing:
+      return;
+  }
+}
+
+void OnlineRace::Join(size_t index) {
+  Client& c = *clients_[index];
+  if (!c.room->IsConnected()) return;
+  if (index > 0 && clients_[index - 1]->stage < Stage::Seated) return;
+  engine::net::RoomOptions room;
+  room.maxPlayers = options_.clients;
+  if (c.room->JoinRandomOrCreate({}, room, kRoomName)) c.stage = Stage::Joining;
+}
+
+void OnlineRace::LoadLevelWhenSeated(Client& c) {
+  if (levelAsked_ || !c.room->IsMasterClient()) return;
+  if (static_cast<int>(c.room->Players().size()) < options_.clients) return;
+  levelAsked_ = c.room->LoadLevel(0);
+}
+
+void OnlineRace::Spawned(Client& c) {
+  ManageGame* game = ManageGame::mg.get().get();
+  if (!game || !game->jugador) return;
+  c.stage = Stage::Playing;
+  c.bot = MakeBot(*c.context, *c.input, options_);
+  Note(*c.context, c.nickname, "spawned",
+       {{"character", game->jugador->name()}, {"bot", c.bot != nullptr}});
+}
+
+int64_t OnlineRace::NetworkMs(long frame) const {
+  return std::llround(static_cast<double>(frame) * 1000.0 / options_.fps);
+}
+
+bool OnlineRace::EveryonePlaying() const {
+  return std::all_of(clients_.begin(), clients_.end(),
+                     [](const auto& c) { return c->stage == Stage::Playing; });
+}
+
+engine::Context& OnlineRace::ClientContext(size_t index) const {
+  return *clients_.at(index)->context;
+}
+
+int OnlineRace::Finish() {
+  engine::log::Info("ran {} clients for {} frames, {:.2f} s of game time", clients_.size(), frame_,
+                    static_cast<double>(frame_) / options_.fps);
+  int failed = 0;
+  for (const auto& c : clients_) {
+    engine::ContextScope scope(*c->context);
+    if (c->stage != Stage::Playing) {
+      ++failed;
+      engine::log::Error("{} '{}': never got its character ({} when the run ended)",
+                         c->context->name(), c->nickname, StageName(c->stage));
+    }
+    Summary(*c);
+  }
+  if (failed == 0) return 0;
+  engine::log::Error("{} of {} clients never got their character; the run failed", failed,
+                     clients_.size());
+  return 2;
+}
+
+void OnlineRace::Summary(Client& c) {
+  const std::vector<std::string> others = c.watch->Owners();
+  const int reached = c.bot ? c.bot->reached() : 0;
+  const bool complete = c.bot && c.bot->finished();
+  engine::log::Info(
+      "{} '{}' (actor {}{}): {}, {} waypoint{} reached{}; sees {} other{}, their copies went "
+      "{:.1f} m",
+      c.context->name(), c.nickname, c.room->LocalActor(),
+      c.room->IsMasterClient() ? ", master" : "", StageName(c.stage), reached,
+      reached == 1 ? "" : "s", complete ? ", route complete" : "", others.size(),
+      others.size() == 1 ? "" : "s", c.watch->metres());
+  c.context->journal().Record("client summary", {{"nickname", c.nickname},
+                                                 {"actor", c.room->LocalActor()},
+                                                 {"stage", StageName(c.stage)},
+                                                 {"reached", reached},
+                                                 {"routeComplete", complete},
+                                                 {"others", others}});
+}
+
 int RunOnline(const RunOptions& options, EventsFile* events) {
-  return OnlineRace(options, events).Play();
+  OnlineRace race(options, events);
+  if (!race.Prepare()) return 2;
+  for (long frame = FrameCount(options); frame > 0; --frame) race.Frame();
+  return race.Finish();
 }
 
 }  // namespace cumbre::app

@@ -200,14 +200,10 @@ SimNetwork::Link* SimNetwork::Find(PeerId peer) {
   return it == links_.end() ? nullptr : it->second.get();
 }
 
-const SimNetwork::Link* SimNetwork::Find(PeerId peer) const {
-  auto it = links_.find(peer);
-  return it == links_.end() ? nullptr : it->second.get();
-}
-
-SimStats SimNetwork::PeerStats(PeerId peer) const {
-  const Link* link = Find(peer);
-  return link ? link->stats : SimStats{};
+std::vector<SimStats> SimNetwork::ClientStats() const {
+  std::vector<SimStats> stats;
+  for (const auto& [peer, link] : links_) stats.push_back(link->stats);  // peers go up in order
+  return stats;
 }
 
 void SimNetwork::Count(SimStats& stats, bool toServer, size_t bytes) {

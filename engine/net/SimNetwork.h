@@ -55,9 +55,9 @@ class SimNetwork : public ServerOutput {
 
   // Cuts (or restores) the link of a client's peer id both ways: nothing gets through.
   void SetCut(PeerId peer, bool cut);
-  // The whole network's counts, and one client's (its link's; zero for an unknown peer).
+  // The whole network's counts, and each client link's, in the order the clients were created.
   const SimStats& stats() const { return stats_; }
-  SimStats PeerStats(PeerId peer) const;
+  std::vector<SimStats> ClientStats() const;
 
   void Send(PeerId peer, Channel channel, Bytes datagram) override;
   void Disconnect(PeerId peer, DisconnectCause cause) override;
@@ -82,7 +82,6 @@ class SimNetwork : public ServerOutput {
   void Arrive(Item item);
   void Deliver(Link& link, Item item);
   Link* Find(PeerId peer);
-  const Link* Find(PeerId peer) const;
   static void Count(SimStats& stats, bool toServer, size_t bytes);
   int64_t Delay(const LinkConditions& c);
   bool Chance(double p);
