@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/JournalPosition.h"
 #include "camera/cam.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
@@ -15,8 +16,8 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/CharacterMover.h"
-#include "engine/render/Camera.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "frame/ManageGame.h"
@@ -42,11 +43,6 @@ constexpr int kAirborneFrames = 3;
 constexpr float kSteerStartDegrees = 6;
 constexpr float kSteerDoneDegrees = 2;
 constexpr float kSteerGain = 0.4f;
-
-nlohmann::json Json(engine::Vec3 v) {
-  auto round = [](float f) { return std::round(static_cast<double>(f) * 100) / 100; };
-  return nlohmann::json::array({round(v.x), round(v.y), round(v.z)});
-}
 
 std::string Text(engine::Vec3 v) {
   return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z);
@@ -114,7 +110,7 @@ void BotDriver::BeforeFrame() {
 void BotDriver::Arrive(const BotWaypoint& waypoint) {
   const engine::Vec3 position = character_->transform().position();
   const std::string name = waypoint.point->object().name();
-  Happen("waypoint", {{"index", index_}, {"name", name}, {"position", Json(position)}},
+  Happen("waypoint", {{"index", index_}, {"name", name}, {"position", PositionJson(position)}},
          fmt::format("bot: waypoint {} '{}' reached at {}, t={:.2f}s", index_, name, Text(position),
                      context_.clock().time()));
   ++reached_;
@@ -313,7 +309,7 @@ void BotDriver::WatchVault() {
   if (vaulting && !wasVaulting_) {
     const engine::Vec3 position = character_->transform().position();
     const std::string obstacle = NearestObstacle(position);
-    Happen("vault", {{"obstacle", obstacle}, {"position", Json(position)}},
+    Happen("vault", {{"obstacle", obstacle}, {"position", PositionJson(position)}},
            fmt::format("bot: vaults '{}' from {}, t={:.2f}s", obstacle, Text(position),
                        context_.clock().time()));
   }
@@ -328,7 +324,7 @@ void BotDriver::WatchLanding() {
   }
   if (airborneFrames_ >= kAirborneFrames) {
     const engine::Vec3 position = character_->transform().position();
-    Happen("landing", {{"position", Json(position)}, {"airborneFrames", airborneFrames_}},
+    Happen("landing", {{"position", PositionJson(position)}, {"airborneFrames", airborneFrames_}},
            fmt::format("bot: lands at {}, t={:.2f}s", Text(position), context_.clock().time()));
   }
   airborneFrames_ = 0;

@@ -12,6 +12,7 @@
 #include "app/BotRoute.h"
 #include "app/EventsFile.h"
 #include "app/GameTypes.h"
+#include "app/OnlineRun.h"
 #include "app/SampleComponents.h"
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/AnimationSystem.h"
@@ -77,6 +78,35 @@ bool LoadControllers(engine::Context& context, const std::filesystem::path& base
   return true;
 }
 
+std::string OutOfBounds(const char* flag, double value, const char* bounds) {
+  return fmt::format("{} {}: {}; nothing runs", flag, value, bounds);
+}
+
+std::string CheckLink(const RunOptions& o) {
+  const std::pair<const char*, int> times[] = {{"--latency", o.latencyMs},
+                                               {"--jitter", o.jitterMs}};
+  for (const auto& [flag, ms] : times) {
+    if (ms < 0 || ms > kMaxLinkMs)
+      return OutOfBounds(flag, ms, fmt::format("milliseconds from 0 to {}", kMaxLinkMs).c_str());
+  }
+  const std::pair<const char*, double> chances[] = {{"--loss", o.loss}, {"--reorder", o.reorder}};
+  for (const auto& [flag, p] : chances) {
+    if (!(p >= 0 && p <= 1)) return OutOfBounds(flag, p, "a chance from 0 to 1");
+  }
+  const bool faults = o.latencyMs || o.jitterMs || o.loss > 0 || o.reorder > 0;
+  if (o.clients > 1 && !o.prefsFile.empty()) {
+    return fmt::format(
+        "--prefs {}: one file cannot serve {} clients, and an online run keeps "
+        "each client's preferences in memory; nothing runs",
+        o.prefsFile, o.clients);
+  }
+  if (faults && o.clients == 1) {
+    return "--latency, --jitter, --loss and --reorder act on the links of an online run "
+           "(--clients 2 or more); nothing runs";
+  }
+  return {};
+}
+
 void InstallServices(engine::Context& context) {
   engine::PhysicsWorld::Of(context);
   engine::AnimationSystem::Of(context);
@@ -86,6 +116,21 @@ void InstallServices(engine::Context& context) {
 }
 
 }  // namespace
+
+std::string CheckOptions(const RunOptions& options) {
+  if (options.clients < 1 || options.clients > kMaxClients) {
+    return OutOfBounds("--clients", options.clients,
+                       fmt::format("from 1 to {} clients run in one process", kMaxClients).c_str());
+  }
+  if (!(options.seconds > 0)) return OutOfBounds("--seconds", options.seconds, "more than 0");
+  if (options.fps < 1 || options.fps > 1000)
+    return OutOfBounds("--fps", options.fps, "from 1 to 1000 frames a second");
+  return CheckLink(options);
+}
+
+std::filesystem::path BaseFolder(const RunOptions& options) {
+  return options.baseFolder.empty() ? std::filesystem::current_path() : options.baseFolder;
+}
 
 void RegisterTypes() {
   RegisterSampleTypes();
@@ -130,6 +175,18 @@ BotRoute* FindRoute(engine::Context& context) {
   return context.world().FindComponent<BotRoute>();
 }
 
+std::unique_ptr<BotDriver> MakeBot(engine::Context& context, engine::ScriptedInput& input,
+                                   const RunOptions& options) {
+  BotRoute* route = FindRoute(context);
+  if (options.bot && !route) engine::log::Warn("{}: no bot route in this scene", options.scene);
+  if (!route || !(options.bot || route->drive)) return nullptr;
+  return std::make_unique<BotDriver>(context, input, *route);
+}
+
+long FrameCount(const RunOptions& options) {
+  return std::lround(options.seconds * static_cast<float>(options.fps));
+}
+
 int Run(const RunOptions& options) {
   engine::log::Level level;
   if (!engine::log::ParseLevel(options.logLevel, level)) {
@@ -137,6 +194,10 @@ int Run(const RunOptions& options) {
     return 2;
   }
   engine::log::SetLevel(level);
+  if (const std::string error = CheckOptions(options); !error.empty()) {
+    engine::log::Error("{}", error);
+    return 2;
+  }
   RegisterTypes();
 
   std::unique_ptr<EventsFile> events;
@@ -146,6 +207,7 @@ int Run(const RunOptions& options) {
     engine::log::Error("{}", e.what());
     return 2;
   }
+  if (options.clients > 1) return RunOnline(options, events.get());
 
   engine::Context ctx("local", options.seed);
   engine::ContextScope scope(ctx);
@@ -153,17 +215,12 @@ int Run(const RunOptions& options) {
   if (!options.prefsFile.empty())
     ctx.SetPrefs(std::make_unique<engine::FilePrefs>(options.prefsFile));
 
-  engine::ScriptedInput* input = PrepareClient(ctx, std::filesystem::current_path());
+  engine::ScriptedInput* input = PrepareClient(ctx, BaseFolder(options));
   if (!input || !LoadSceneFile(ctx, options.scene)) return 2;
 
-  std::unique_ptr<BotDriver> bot;
-  BotRoute* route = FindRoute(ctx);
-  if (route && (options.bot || route->drive))
-    bot = std::make_unique<BotDriver>(ctx, *input, *route);
-  if (options.bot && !route) engine::log::Warn("{}: no bot route in this scene", options.scene);
-
+  std::unique_ptr<BotDriver> bot = MakeBot(ctx, *input, options);
   const float dt = 1.0f / static_cast<float>(options.fps);
-  const long frames = std::lround(options.seconds * static_cast<float>(options.fps));
+  const long frames = FrameCount(options);
   for (long frame = 0; frame < frames; ++frame) {
     if (bot) bot->BeforeFrame();
     ctx.Step(dt);

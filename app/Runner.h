@@ -3,6 +3,7 @@
 // for it, and the loop that plays it.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -12,6 +13,7 @@ class ScriptedInput;
 
 namespace cumbre::app {
 
+class BotDriver;
 class BotRoute;
 
 struct RunOptions {
@@ -23,7 +25,25 @@ struct RunOptions {
   std::string logLevel = "info";
   std::string eventsFile;  // empty: no event file
   bool bot = false;        // play the scene's bot route even when the scene does not ask
+  // Where data paths resolve (controllers, templates, the scene of an online run); empty: the
+  // folder the program runs in.
+  std::filesystem::path baseFolder;
+  // More than one: that many clients race in one room over the in-process service (OnlineRun.h).
+  int clients = 1;
+  // Faults on every client's link of an online run.
+  int latencyMs = 0;
+  int jitterMs = 0;
+  double loss = 0;     // chance that a datagram is lost (reliable ones are resent)
+  double reorder = 0;  // chance that an unreliable datagram arrives after later ones
 };
+
+// The bounds of the online flags: one process runs at most this many clients, and a link's
+// latency or jitter is at most this many milliseconds.
+inline constexpr int kMaxClients = 16;
+inline constexpr int kMaxLinkMs = 2000;
+
+// Empty when the options can run; otherwise what is wrong with which flag.
+std::string CheckOptions(const RunOptions& options);
 
 // The screen of a headless run: a phone's, in landscape.
 inline constexpr int kScreenWidth = 800;
@@ -45,8 +65,18 @@ bool LoadSceneFile(engine::Context& context, const std::string& path);
 // The first bot route of the client's world; null when there is none.
 BotRoute* FindRoute(engine::Context& context);
 
-// Returns the process exit code: 0 when the run completed, 2 when the scene failed to load or
-// the events file cannot be written.
+// The bot of a client whose scene is built: when the scene has a route and the route or the
+// options ask for it (warning when the options ask and there is no route); else null.
+std::unique_ptr<BotDriver> MakeBot(engine::Context& context, engine::ScriptedInput& input,
+                                   const RunOptions& options);
+
+// The frames a run plays, and the folder its data paths resolve under.
+long FrameCount(const RunOptions& options);
+std::filesystem::path BaseFolder(const RunOptions& options);
+
+// Returns the process exit code: 0 when the run completed, 2 when an option is out of bounds,
+// the scene failed to load, the events file cannot be written or a client of an online run never
+// got its character.
 int Run(const RunOptions& options);
 
 }  // namespace cumbre::app

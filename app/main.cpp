@@ -1,4 +1,5 @@
-// `cumbre`: loads a scene and runs it headless, as fast as it can, for a span of game time.
+// `cumbre`: loads a scene and runs it headless, as fast as it can, for a span of game time; with
+// --clients, several clients race it online in one process.
 #include <CLI/CLI.hpp>
 
 #include "app/Runner.h"
@@ -17,6 +18,13 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
   cli.add_option("--events", options.eventsFile, "write one JSON object per line for each event");
   cli.add_flag("--bot", options.bot, "play the scene's bot route (a route may also ask itself)");
+  cli.add_option("--clients", options.clients,
+                 "clients racing in one room over the in-process service (1: single-player)");
+  cli.add_option("--latency", options.latencyMs, "milliseconds of latency on every client's link");
+  cli.add_option("--jitter", options.jitterMs, "milliseconds of jitter on every client's link");
+  cli.add_option("--loss", options.loss, "chance that a datagram is lost on a client's link");
+  cli.add_option("--reorder", options.reorder,
+                 "chance that an unreliable datagram arrives after later ones");
   CLI11_PARSE(cli, argc, argv);
   return cumbre::app::Run(options);
 }

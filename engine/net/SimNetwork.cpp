@@ -17,6 +17,7 @@ struct SimNetwork::Link {
   bool cut = false;
   bool clientClosed = false;
   bool serverClosed = false;
+  SimStats stats;
   Direction up;    // client to server
   Direction down;  // server to client
   std::vector<TransportEvent> inbox;
@@ -36,7 +37,8 @@ class SimNetwork::Client : public ClientTransport {
   void Send(Channel channel, Bytes datagram) override {
     Link* link = net_.Find(peer_);
     if (!link || link->clientClosed) return;
-    ++net_.stats_.datagramsToServer;
+    Count(net_.stats_, true, datagram.size());
+    Count(link->stats, true, datagram.size());
     net_.Transmit(*link, true,
                   Item{peer_, true, channel, 0, ItemKind::Data, std::move(datagram), {}});
   }
@@ -97,7 +99,8 @@ void SimNetwork::SetCut(PeerId peer, bool cut) {
 void SimNetwork::Send(PeerId peer, Channel channel, Bytes datagram) {
   Link* link = Find(peer);
   if (!link || link->serverClosed) return;
-  ++stats_.datagramsToClients;
+  Count(stats_, false, datagram.size());
+  Count(link->stats, false, datagram.size());
   Transmit(*link, false, Item{peer, false, channel, 0, ItemKind::Data, std::move(datagram), {}});
 }
 
@@ -195,6 +198,22 @@ void SimNetwork::Deliver(Link& link, Item item) {
 SimNetwork::Link* SimNetwork::Find(PeerId peer) {
   auto it = links_.find(peer);
   return it == links_.end() ? nullptr : it->second.get();
+}
+
+std::vector<SimStats> SimNetwork::ClientStats() const {
+  std::vector<SimStats> stats;
+  for (const auto& [peer, link] : links_) stats.push_back(link->stats);  // peers go up in order
+  return stats;
+}
+
+void SimNetwork::Count(SimStats& stats, bool toServer, size_t bytes) {
+  if (toServer) {
+    ++stats.datagramsToServer;
+    stats.bytesToServer += bytes;
+  } else {
+    ++stats.datagramsToClients;
+    stats.bytesToClients += bytes;
+  }
 }
 
 int64_t SimNetwork::Delay(const LinkConditions& c) {

@@ -27,9 +27,13 @@ struct LinkConditions {
   bool sequenceUnreliable = true;
 };
 
+// What the transports were handed, counted as they send (before loss or duplication): the
+// bytes a player's link would carry, without the transport's own headers.
 struct SimStats {
   uint64_t datagramsToServer = 0;
   uint64_t datagramsToClients = 0;
+  uint64_t bytesToServer = 0;
+  uint64_t bytesToClients = 0;
 };
 
 class SimNetwork : public ServerOutput {
@@ -51,7 +55,9 @@ class SimNetwork : public ServerOutput {
 
   // Cuts (or restores) the link of a client's peer id both ways: nothing gets through.
   void SetCut(PeerId peer, bool cut);
+  // The whole network's counts, and each client link's, in the order the clients were created.
   const SimStats& stats() const { return stats_; }
+  std::vector<SimStats> ClientStats() const;
 
   void Send(PeerId peer, Channel channel, Bytes datagram) override;
   void Disconnect(PeerId peer, DisconnectCause cause) override;
@@ -76,6 +82,7 @@ class SimNetwork : public ServerOutput {
   void Arrive(Item item);
   void Deliver(Link& link, Item item);
   Link* Find(PeerId peer);
+  static void Count(SimStats& stats, bool toServer, size_t bytes);
   int64_t Delay(const LinkConditions& c);
   bool Chance(double p);
 

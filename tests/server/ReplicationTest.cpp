@@ -296,5 +296,42 @@ TEST(Traffic, AnEightPlayerRoomStaysUnderFiveHundredDatagramsASecond) {
   EXPECT_EQ(clients[1]->View(views[0]).calls.size(), 100u);
 }
 
+// The network counts what each client's link carries as the transports hand it over: the links
+// add up to the whole, and the one client that streams sends more than the quiet ones, whose
+// down links carry its stream.
+TEST(Traffic, TheNetworkCountsTheBytesOfEachClientsLink) {
+  Harness h(3, testsupport::RoughLink());
+  std::vector<TestClient*> clients;
+  for (int i = 0; i < 3; ++i) clients.push_back(&h.Seat(fmt::format("p{}", i), "r"));
+  const int32_t view = clients[0]->room.Instantiate("Player", {}, kIdentity);
+  h.Run(1000);
+  clients[0]->View(view).outgoing = Value(std::string(100, 'x'));
+  const std::vector<engine::net::SimStats> before = h.service.network().ClientStats();
+  h.Run(5000);
+  const std::vector<engine::net::SimStats> after = h.service.network().ClientStats();
+  ASSERT_EQ(after.size(), 3u);
+  engine::net::SimStats sum;
+  for (const auto& link : after) {
+    sum.datagramsToServer += link.datagramsToServer;
+    sum.datagramsToClients += link.datagramsToClients;
+    sum.bytesToServer += link.bytesToServer;
+    sum.bytesToClients += link.bytesToClients;
+  }
+  const engine::net::SimStats& total = h.service.network().stats();
+  EXPECT_EQ(sum.datagramsToServer, total.datagramsToServer);
+  EXPECT_EQ(sum.datagramsToClients, total.datagramsToClients);
+  EXPECT_EQ(sum.bytesToServer, total.bytesToServer);
+  EXPECT_EQ(sum.bytesToClients, total.bytesToClients);
+  auto up = [&](size_t i) { return after[i].bytesToServer - before[i].bytesToServer; };
+  auto down = [&](size_t i) { return after[i].bytesToClients - before[i].bytesToClients; };
+  // Ten updates a second for five seconds, each over a hundred bytes; the rough link loses some
+  // on the way to the server, before they are relayed.
+  EXPECT_GT(up(0), 50 * 100u);
+  for (size_t quiet : {1u, 2u}) {
+    EXPECT_GT(up(0), up(quiet) + 50 * 100u);
+    EXPECT_GT(down(quiet), down(0) + 30 * 100u);
+  }
+}
+
 }  // namespace
 }  // namespace cumbre::test
