@@ -24,9 +24,9 @@
 // room list several parts: the client enters the room, or replaces its list, once it has them
 // all, so OnJoinedRoom and OnRoomListUpdate always see the whole.
 //
-// A request the server's decoder would reject (a string or list over the limits, a datagram
-// too large) is refused here with an error in the log, so it never costs the other messages
-// that share its datagram.
+// A request the server's decoder would reject (a string or list over the limits, a number that
+// is not finite, a datagram too large) is refused here with an error in the log, so it never
+// costs the other messages that share its datagram, nor the client its connection.
 #include <deque>
 #include <functional>
 #include <map>
