@@ -38,6 +38,14 @@ PropertyTable Merged(const PropertyTable& table, const PropertyTable& changes) {
   return merged;
 }
 
+// Bytes left for a list of players in `message` (whose list is empty) within one datagram,
+// with room for the list's own header.
+size_t ListBudget(const engine::net::Message& message) {
+  constexpr size_t kListHeaderBytes = 8;
+  return engine::net::kMaxDatagramBytes - engine::net::EncodeMessage(message).size() -
+         kListHeaderBytes;
+}
+
 PropertyTable Listed(const PropertyTable& table, const std::vector<std::string>& lobbyKeys) {
   PropertyTable listed;
   for (const std::string& key : lobbyKeys) {
@@ -98,7 +106,7 @@ engine::net::RoomInfo Room::Info() const {
 }
 
 int32_t Room::Add(PeerId peer, const std::string& nickname, bool created, Outbox& out) {
-  Member member{nextActor_, peer, nickname, {}};
+  Member member{nextActor_, peer, nickname, {}, {}};
   if (members_.empty()) master_ = member.actor;
   members_.insert(std::upper_bound(members_.begin(), members_.end(), member.actor,
                                    [](int32_t actor, const Member& m) { return actor < m.actor; }),
@@ -121,7 +129,8 @@ int32_t Room::Add(PeerId peer, const std::string& nickname, bool created, Outbox
 }
 
 // The players' tables together may be far larger than a datagram, so the players go in as
-// many messages as they need; each table alone fits one (Limits.h).
+// many messages as they need. RoomJoined takes the first players that fit beside the room's own
+// header and properties, possibly none; each player alone fits a RoomPlayers (Limits.h).
 void Room::SendSnapshot(const Member& joiner, bool created, Outbox& out) {
   std::vector<engine::net::PlayerInfo> players;
   for (const Member& m : members_) players.push_back({m.actor, m.nickname, m.properties});
@@ -136,14 +145,19 @@ void Room::SendSnapshot(const Member& joiner, bool created, Outbox& out) {
                          joiner.actor,
                          level_,
                          static_cast<int32_t>(players.size())};
-  // Room for the list's own header beside the rest of the message.
-  size_t budget = engine::net::kMaxDatagramBytes - engine::net::EncodeMessage(joined).size() - 8;
-  auto runs = engine::net::SplitBySize(players, budget,
-                                       [](const auto& p) { return engine::net::EncodedSize(p); });
-  joined.players = std::move(runs.front());
+  auto sizeOf = [](const engine::net::PlayerInfo& p) { return engine::net::EncodedSize(p); };
+  size_t first = 0;
+  for (size_t left = ListBudget(joined);
+       first < players.size() && first < engine::net::kMaxListLength; ++first) {
+    size_t size = sizeOf(players[first]);
+    if (size > left) break;
+    left -= size;
+  }
+  joined.players.assign(players.begin(), players.begin() + static_cast<long>(first));
   out.Queue(joiner.peer, joined);
-  for (size_t i = 1; i < runs.size(); ++i) {
-    out.Queue(joiner.peer, msg::RoomPlayers{std::move(runs[i])});
+  players.erase(players.begin(), players.begin() + static_cast<long>(first));
+  for (auto& run : engine::net::SplitBySize(players, ListBudget(msg::RoomPlayers{}), sizeOf)) {
+    if (!run.empty()) out.Queue(joiner.peer, msg::RoomPlayers{std::move(run)});
   }
 }
 
@@ -279,8 +293,10 @@ bool Room::On(const Member& who, const msg::RequestOwnership& m, Outbox& out) {
 }
 
 bool Room::On(const Member& who, const msg::TransferOwnership& m, Outbox& out) {
-  // An unreliable update may overtake the reliable instantiation of its view: drop it quietly.
-  if (!ViewExists(m.viewId)) return false;
+  if (!ViewExists(m.viewId)) {
+    Refuse(who, out, fmt::format("no view {} in the room", m.viewId));
+    return false;
+  }
   if (Controller(m.viewId) != who.actor) {
     Refuse(who, out, fmt::format("view {} is not controlled by this player", m.viewId));
     return false;
@@ -344,8 +360,17 @@ bool Room::On(const Member& who, const msg::Stream& m, Outbox& out) {
   // An unreliable update may overtake the reliable instantiation of its view: drop it quietly.
   if (!ViewExists(m.viewId)) return false;
   if (Controller(m.viewId) != who.actor) {
-    Refuse(who, out,
-           fmt::format("state stream for view {} from a player who does not control it", m.viewId));
+    // One or two updates are honestly in flight after a change of control: no reply, and one
+    // log line per view and player.
+    Member* self = Find(who.actor);
+    bool first = self->refusedStreams.size() < kMaxRefusedStreamsLogged &&
+                 self->refusedStreams.insert(m.viewId).second;
+    if (first) {
+      engine::log::Warn(
+          "room \"{}\": dropped a state stream for view {} from a player who does not control "
+          "it, actor {} ({}); later ones for that view are dropped without a line",
+          engine::LogText(name_), m.viewId, who.actor, engine::LogText(who.nickname));
+    }
     return false;
   }
   if (!streamOrder_.Accept(m.viewId, who.actor, m.sequence)) return false;  // late or repeated

@@ -4,6 +4,7 @@
 // of a room arrives here with the real sender.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,11 @@ struct Member {
   PeerId peer = 0;
   std::string nickname;
   PropertyTable properties;
+  std::set<int32_t> refusedStreams;  // views whose streams from this player were dropped, logged
 };
+
+// Views per player whose refused streams are logged; beyond it they are dropped without a line.
+inline constexpr size_t kMaxRefusedStreamsLogged = 256;
 
 class Room {
  public:

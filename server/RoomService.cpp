@@ -16,6 +16,11 @@ namespace {
 std::string OptionsFault(const std::string& name, const engine::net::RoomOptions& options,
                          const Limits& limits) {
   if (name.size() > engine::net::kMaxNameLength) return "the room name is too long";
+  // Lobbies show the name: it holds no control characters and is valid UTF-8.
+  if (engine::LogText(name, engine::net::kMaxNameLength) != name) {
+    return fmt::format("the room name \"{}\" holds control characters or is not UTF-8",
+                       engine::net::QuotePeerText(name));
+  }
   if (options.maxPlayers < 0 || options.maxPlayers > engine::net::kMaxPlayersPerRoom) {
     return fmt::format("maximum players {} is outside 0..{}", options.maxPlayers,
                        engine::net::kMaxPlayersPerRoom);
@@ -100,7 +105,7 @@ void RoomService::On(PeerId peer, Player& p, const msg::JoinRandom& m) {
     return Fail(peer, Operation::JoinRandom, ErrorCode::NoMatchFound,
                 "no open room matches the expected properties");
   }
-  Create(peer, p, m.roomName, m.options, Operation::CreateRoom);
+  Create(peer, p, m.roomName, m.options, Operation::JoinRandom);
 }
 
 void RoomService::On(PeerId peer, Player& p, const msg::CreateRoom& m) {
@@ -119,11 +124,11 @@ void RoomService::On(PeerId peer, Player& p, const msg::JoinRoom& m) {
   Room& room = *it->second;
   if (!room.open()) {
     return Fail(peer, Operation::JoinRoom, ErrorCode::RoomClosed,
-                fmt::format("room \"{}\" is closed", m.name));
+                fmt::format("room \"{}\" is closed", engine::net::QuotePeerText(m.name)));
   }
   if (room.IsFull()) {
     return Fail(peer, Operation::JoinRoom, ErrorCode::RoomFull,
-                fmt::format("room \"{}\" is full", m.name));
+                fmt::format("room \"{}\" is full", engine::net::QuotePeerText(m.name)));
   }
   Seat(peer, p, room, false);
 }

@@ -229,8 +229,8 @@ class Reader {
     if (!o) return;
     Value value;
     std::string why;
-    if (!ReadValue(*o, value, why) || !value.Is<K>())
-      return Fail(fmt::format("expected a {}", what));
+    if (!ReadValue(*o, value, why)) return Fail(why);
+    if (!value.Is<K>()) return Fail(fmt::format("expected a {}", what));
     out = std::get<K>(value.storage());
   }
 

@@ -265,8 +265,7 @@ void RoomClient::SetSerializationRate(int perSecond) {
 
 bool RoomClient::LoadLevel(int32_t buildIndex) {
   if (!RequireMaster("LoadLevel") || !Queue(msg::LoadLevel{buildIndex})) return false;
-  roomLevel_ = buildIndex;
-  ApplyLevel(buildIndex);
+  EnterLevel(buildIndex, true);
   return true;
 }
 
@@ -552,9 +551,14 @@ void RoomClient::On(const msg::StreamEvent& m) {
 }
 
 void RoomClient::On(const msg::LevelLoad& m) {
-  if (!InRoom()) return;
-  roomLevel_ = m.buildIndex;
-  if (autoSyncScene_) ApplyLevel(m.buildIndex);
+  if (InRoom()) EnterLevel(m.buildIndex, autoSyncScene_);
+}
+
+void RoomClient::EnterLevel(int32_t buildIndex, bool load) {
+  roomLevel_ = buildIndex;
+  // As on the server: the new level's scene views start with the master client.
+  sceneOwners_.clear();
+  if (load) ApplyLevel(buildIndex);
 }
 
 void RoomClient::On(const msg::Refused& m) {
@@ -577,6 +581,7 @@ void RoomClient::ClearRoom() {
   room_ = {};
   players_.clear();
   sceneOwners_.clear();
+  missingViewsLogged_.clear();
   receivedOrder_.Clear();
   sentSequence_.clear();
   localActor_ = 0;
@@ -598,11 +603,20 @@ void RoomClient::Deliver(int32_t viewId, const std::string& method, const ValueL
                          int32_t sender) {
   auto it = handlers_.find(viewId);
   if (it == handlers_.end()) {
-    log::Warn("room client: remote call \"{}\" for view {}, which has no network view here",
-              LogText(method), viewId);
+    if (FirstMissingView(sender, viewId)) {
+      log::Warn(
+          "room client: remote call \"{}\" from actor {} for view {}, which has no network "
+          "view here; dropped (further calls from that actor to that view are not logged)",
+          LogText(method), sender, viewId);
+    }
     return;
   }
   it->second->OnRemoteCall(method, args, MakeSender(sender, viewId));
+}
+
+bool RoomClient::FirstMissingView(int32_t sender, int32_t viewId) {
+  if (missingViewsLogged_.size() >= kMaxMissingViewsLogged) return false;
+  return missingViewsLogged_.emplace(sender, viewId).second;
 }
 
 Sender RoomClient::MakeSender(int32_t actor, int32_t viewId) const {

@@ -24,14 +24,15 @@
 // room list several parts: the client enters the room, or replaces its list, once it has them
 // all, so OnJoinedRoom and OnRoomListUpdate always see the whole.
 //
-// A request the server's decoder would reject (a string or list over the limits, a datagram
-// too large) is refused here with an error in the log, so it never costs the other messages
-// that share its datagram.
+// A request the server's decoder would reject (a string or list over the limits, a number that
+// is not finite, a datagram too large) is refused here with an error in the log, so it never
+// costs the other messages that share its datagram, nor the client its connection.
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "engine/core/System.h"
@@ -213,7 +214,12 @@ class RoomClient : public System {
   void RemoveView(int32_t viewId);
   void Deliver(int32_t viewId, const std::string& method, const ValueList& args, int32_t sender);
   Sender MakeSender(int32_t actor, int32_t viewId) const;
+  // The room moves to a level (on the master client that loads it, and on every other client
+  // at its echo); `load` also loads it here.
+  void EnterLevel(int32_t buildIndex, bool load);
   void ApplyLevel(int32_t buildIndex);
+  // True the first time a call from this sender for this view finds no network view here.
+  bool FirstMissingView(int32_t sender, int32_t viewId);
   void Serialize();
   // True when an update comes from the view's controller and is newer than the last one that
   // controller streamed for it.
@@ -242,6 +248,9 @@ class RoomClient : public System {
   std::map<int32_t, ViewRecord> views_;
   uint64_t nextViewOrder_ = 0;
   std::map<int32_t, int32_t> sceneOwners_;
+  // (sender, view) pairs whose calls found no network view here, logged once each.
+  static constexpr size_t kMaxMissingViewsLogged = 256;
+  std::set<std::pair<int32_t, int32_t>> missingViewsLogged_;
   std::map<int32_t, ViewHandler*> handlers_;
   std::map<int32_t, uint32_t> sentSequence_;
   StreamOrder receivedOrder_;

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "engine/net/Limits.h"
@@ -23,14 +25,23 @@ void PackFloats(msgpack::packer<msgpack::sbuffer>& pk, int8_t type, const std::a
   pk.pack_ext_body(bytes.data(), bytes.size());
 }
 
+bool NotFinite(std::string& error) {
+  error = "a number that is not finite (NaN or infinity)";
+  return false;
+}
+
 template <size_t N>
-bool ReadFloats(const msgpack::object_ext& ext, std::array<float, N>& f) {
-  if (ext.size != N * 4) return false;
+bool ReadFloats(const msgpack::object_ext& ext, std::array<float, N>& f, std::string& error) {
+  if (ext.size != N * 4) {
+    error = fmt::format("bad ext value (type {}, {} bytes)", ext.type(), ext.size);
+    return false;
+  }
   const auto* p = reinterpret_cast<const unsigned char*>(ext.data());
   for (size_t i = 0; i < N; ++i) {
     uint32_t bits = 0;
     for (int b = 0; b < 4; ++b) bits |= static_cast<uint32_t>(p[i * 4 + b]) << (8 * b);
     std::memcpy(&f[i], &bits, 4);
+    if (!std::isfinite(f[i])) return NotFinite(error);
   }
   return true;
 }
@@ -65,16 +76,21 @@ struct ValuePacker {
 bool ReadExt(const msgpack::object_ext& ext, Value& out, std::string& error) {
   if (ext.type() == kExtVec2) {
     std::array<float, 2> f;
-    if (ReadFloats(ext, f)) return out = Value(Vec2(f[0], f[1])), true;
+    if (!ReadFloats(ext, f, error)) return false;
+    out = Value(Vec2(f[0], f[1]));
   } else if (ext.type() == kExtVec3) {
     std::array<float, 3> f;
-    if (ReadFloats(ext, f)) return out = Value(Vec3(f[0], f[1], f[2])), true;
+    if (!ReadFloats(ext, f, error)) return false;
+    out = Value(Vec3(f[0], f[1], f[2]));
   } else if (ext.type() == kExtQuat) {
     std::array<float, 4> f;
-    if (ReadFloats(ext, f)) return out = Value(Quat(f[0], f[1], f[2], f[3])), true;
+    if (!ReadFloats(ext, f, error)) return false;
+    out = Value(Quat(f[0], f[1], f[2], f[3]));
+  } else {
+    error = fmt::format("bad ext value (type {}, {} bytes)", ext.type(), ext.size);
+    return false;
   }
-  error = fmt::format("bad ext value (type {}, {} bytes)", ext.type(), ext.size);
-  return false;
+  return true;
 }
 
 }  // namespace
@@ -100,9 +116,13 @@ bool ReadValue(const msgpack::object& obj, Value& out, std::string& error, size_
       out = Value(static_cast<int32_t>(obj.via.i64));
       return true;
     case msgpack::type::FLOAT32:
-    case msgpack::type::FLOAT64:
+    case msgpack::type::FLOAT64: {
+      // A float64 beyond the float range would narrow to infinity.
+      bool inRange = std::isfinite(obj.via.f64) && std::abs(obj.via.f64) <= FLT_MAX;
+      if (!inRange) return NotFinite(error);
       out = Value(static_cast<float>(obj.via.f64));
       return true;
+    }
     case msgpack::type::STR:
       if (obj.via.str.size > kMaxTextLength) break;
       out = Value(std::string(obj.via.str.ptr, obj.via.str.size));

@@ -1,6 +1,8 @@
 // Admission, disconnect causes, and a server that keeps serving whatever a peer sends.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/Log.h"
 #include "tests/server/Harness.h"
 
@@ -225,6 +227,94 @@ TEST(NeverTrust, ForgedInstantiationsAndStreamsAreRefused) {
   EXPECT_TRUE(capture.Contains("is not an object this player owns"));
   EXPECT_TRUE(b.View(aView).received.empty());
   EXPECT_EQ(b.objects, (std::vector<std::string>{fmt::format("+{} Player", aView)}));
+}
+
+// The Refused replies among what a raw peer received.
+size_t RefusalsIn(const std::vector<TransportEvent>& events) {
+  size_t refusals = 0;
+  for (const TransportEvent& e : events) {
+    if (e.kind != TransportEvent::Kind::Received) continue;
+    for (const Message& m : DecodeDatagram(e.data).messages)
+      refusals += std::holds_alternative<msg::Refused>(m);
+  }
+  return refusals;
+}
+
+TEST(NeverTrust, AStreamFromANonControllerIsDroppedQuietly) {
+  Harness h;
+  TestClient& a = h.Seat("a", "r");
+  TestClient& b = h.Seat("b", "r");
+  int32_t aView = a.room.Instantiate("Player", {}, kIdentity);
+  h.Run(200);
+  RawPeer raw(h);
+  h.Run(100);
+  raw.Send(Hello());
+  raw.Send(EncodeMessage(msg::JoinRoom{"r"}));
+  h.Run(100);
+  raw.Events();
+  log::Capture capture;
+  for (uint32_t i = 1; i <= 100; ++i) {
+    raw.Send(EncodeMessage(msg::Stream{aView, i, {Value(666)}}));
+    raw.Send(EncodeMessage(msg::Stream{5, i, {Value(666)}}));  // a scene view, the master's
+    h.Run(10);
+  }
+  h.Run(200);
+  EXPECT_EQ(capture.Count("does not control"), 2u);  // once per view
+  EXPECT_EQ(RefusalsIn(raw.Events()), 0u);
+  EXPECT_TRUE(b.View(aView).received.empty());
+}
+
+TEST(NeverTrust, ADatagramWithANonFiniteNumberIsMalformed) {
+  Harness h;
+  TestClient& a = h.Seat("a", "r");
+  TestClient& b = h.Seat("b", "r");
+  RawPeer raw(h);
+  h.Run(100);
+  raw.Send(Hello());
+  raw.Send(EncodeMessage(msg::JoinRoom{"r"}));
+  h.Run(100);
+  log::Capture capture;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  raw.Send(EncodeMessage(msg::Instantiate{3001, "Box", {nan, 0, 0}, kIdentity, 0, {}}));
+  raw.Send(EncodeMessage(msg::Rpc{5, "Hit", RpcTarget::All, {Value(nan)}}));
+  h.Run(200);
+  EXPECT_EQ(capture.Count("not finite"), 2u);
+  EXPECT_TRUE(a.objects.empty());
+  EXPECT_TRUE(b.objects.empty());
+  for (int i = 0; i < 3; ++i)
+    raw.Send(EncodeMessage(msg::Stream{3001, 1, {Value(Vec3(0, nan, 0))}}));
+  h.Run(200);
+  EXPECT_TRUE(DisconnectedWith(raw.Events(), DisconnectCause::DisconnectByServerLogic));
+}
+
+// A number that is not finite never leaves the client: the request is refused and named there,
+// and the client stays in its room.
+TEST(NeverTrust, NonFiniteNumbersAreRefusedBeforeTheyAreSent) {
+  Harness h;
+  TestClient& a = h.Seat("a", "r");
+  TestClient& b = h.Seat("b", "r");
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  int32_t view = a.room.Instantiate("Box", {}, kIdentity);
+  h.Run(200);
+  log::Capture capture;
+  EXPECT_EQ(a.room.Instantiate("Box", {nan, 0, 0}, kIdentity), 0);
+  EXPECT_EQ(a.room.Instantiate("Box", {}, Quat(inf, 0, 0, 0)), 0);
+  EXPECT_FALSE(a.room.Rpc(view, "Hit", RpcTarget::All, {Value(inf)}));
+  EXPECT_FALSE(a.room.SetLocalPlayerProperties({{"speed", Value(-inf)}}));
+  a.View(view).outgoing = Value(nan);
+  h.Run(300);
+  a.View(view).outgoing = Value();
+  h.Run(2000);
+  EXPECT_TRUE(capture.Contains("Instantiate not sent"));
+  EXPECT_TRUE(capture.Contains("Rpc not sent"));
+  EXPECT_TRUE(capture.Contains("SetPlayerProperties not sent"));
+  EXPECT_TRUE(capture.Contains("Stream not sent"));
+  EXPECT_FALSE(capture.Contains("malformed"));
+  EXPECT_TRUE(a.room.InRoom());
+  EXPECT_EQ(b.objects, (std::vector<std::string>{fmt::format("+{} Box", view)}));
+  EXPECT_TRUE(b.View(view).calls.empty());
+  EXPECT_TRUE(b.View(view).received.empty());
 }
 
 }  // namespace

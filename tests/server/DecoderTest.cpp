@@ -2,6 +2,7 @@
 // corpus and deterministic mutations of it.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "engine/core/Log.h"
@@ -111,6 +112,73 @@ INSTANTIATE_TEST_SUITE_P(
             "BadExtSize", {0x95, 0x0f, 0x01, 0xa1, 'm', 0x00, 0x91, 0xd4, 0x02, 0x00}, "bad ext"},
         Malformed{"TrailingGarbage", {0x91, 0x01, 0xc1}, "undecodable"}),
     [](const auto& info) { return info.param.name; });
+
+// A number that is not finite, in each place a float sits in a value.
+struct NonFinite {
+  const char* name;
+  Value value;
+  friend void PrintTo(const NonFinite& c, std::ostream* os) { *os << c.name; }
+};
+
+class DecoderRefusesNonFinite : public ::testing::TestWithParam<NonFinite> {};
+
+// Every message that carries the value, as a call argument, a stream value, a property value
+// and, for vectors and rotations, an instantiation pose.
+std::vector<Message> Carrying(const Value& v) {
+  std::vector<Message> messages{
+      msg::Rpc{1001, "x", RpcTarget::All, {v}}, msg::Stream{1001, 1, {Value(ValueList{v})}},
+      msg::SetRoomProperties{{{"k", v}}}, msg::RpcEvent{1001, "x", {v}, 1}};
+  if (v.Is<Vec3>()) {
+    messages.push_back(msg::Instantiate{1001, "Box", v.AsVec3(), kIdentity, 0, {}});
+  }
+  if (v.Is<Quat>()) {
+    messages.push_back(msg::Instantiate{1001, "Box", {}, v.AsQuat(), 0, {}});
+  }
+  return messages;
+}
+
+TEST_P(DecoderRefusesNonFinite, InEveryMessageThatCarriesIt) {
+  for (const Message& m : Carrying(GetParam().value)) {
+    SCOPED_TRACE(MessageName(m));
+    DecodeResult result = DecodeDatagram(EncodeMessage(m));
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.error.find("not finite"), std::string::npos) << result.error;
+    EXPECT_NE(RequestFault(m), "");
+  }
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecoderRefusesNonFinite,
+    ::testing::Values(
+        NonFinite{"FloatNaN", Value(kNaN)}, NonFinite{"FloatInf", Value(kInf)},
+        NonFinite{"FloatMinusInf", Value(-kInf)},
+        NonFinite{"InAList", Value(ValueList{Value(1), Value(kNaN)})},
+        NonFinite{"Vec2X", Value(Vec2(kNaN, 0))}, NonFinite{"Vec2Y", Value(Vec2(0, kInf))},
+        NonFinite{"Vec3X", Value(Vec3(kNaN, 0, 0))}, NonFinite{"Vec3Y", Value(Vec3(0, -kInf, 0))},
+        NonFinite{"Vec3Z", Value(Vec3(0, 0, kInf))}, NonFinite{"QuatW", Value(Quat(kNaN, 0, 0, 0))},
+        NonFinite{"QuatX", Value(Quat(1, kInf, 0, 0))},
+        NonFinite{"QuatY", Value(Quat(1, 0, -kInf, 0))},
+        NonFinite{"QuatZ", Value(Quat(1, 0, 0, kNaN))}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Decoder, AFloat64BeyondTheFloatRangeIsNotFinite) {
+  Bytes encoded = EncodeMessage(msg::Rpc{1001, "x", RpcTarget::All, {Value(1.5f)}});
+  ASSERT_EQ(encoded[encoded.size() - 5], 0xca);  // the argument is the last float32
+  encoded.resize(encoded.size() - 5);
+  const uint8_t big[] = {0xcb, 0x7e, 0x37, 0xe4, 0x3c, 0x88, 0x00, 0x75, 0x9c};  // 1e300
+  encoded.insert(encoded.end(), std::begin(big), std::end(big));
+  DecodeResult result = DecodeDatagram(encoded);
+  EXPECT_FALSE(result.ok());
+  EXPECT_NE(result.error.find("not finite"), std::string::npos) << result.error;
+  // Finite float64 values within range are still taken.
+  encoded.resize(encoded.size() - 9);
+  const uint8_t half[] = {0xcb, 0x3f, 0xe0, 0, 0, 0, 0, 0, 0};  // 0.5
+  encoded.insert(encoded.end(), std::begin(half), std::end(half));
+  EXPECT_TRUE(DecodeDatagram(encoded).ok()) << DecodeDatagram(encoded).error;
+}
 
 TEST(Decoder, LimitsOnDepthCountAndSize) {
   ValueList deep{Value(1)};

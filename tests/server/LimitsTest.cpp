@@ -107,6 +107,55 @@ TEST(LateJoiner, EntersARoomWhosePropertiesFarOutgrowADatagram) {
   EXPECT_TRUE(b.recorder.Has("entered 3"));
 }
 
+// A table of exactly `bytes` encoded bytes, in keys of up to 1,000 characters.
+PropertyTable TableOfExactly(size_t bytes) {
+  PropertyTable table;
+  while (EncodedSize(table) + 2100 < bytes) {
+    table[fmt::format("k{:02}", table.size())] = Value(std::string(1000, 'x'));
+  }
+  for (int extra = 0; extra < 2; ++extra) {
+    std::string key = fmt::format("k{:02}", table.size());
+    for (size_t n = 0; n <= kMaxTextLength; ++n) {
+      table[key] = Value(std::string(n, 'y'));
+      if (EncodedSize(table) == bytes) return table;
+    }
+  }
+  ADD_FAILURE() << "no table of " << bytes << " bytes";
+  return table;
+}
+
+// The room's table and its first player's, both at the limit, with the longest names: the
+// snapshot's first message cannot hold the player beside the room, and still reaches the joiner.
+TEST(LateJoiner, EntersWhenTheRoomAndItsFirstPlayerAreBothAtThePropertyLimit) {
+  for (size_t limit :
+       {server::Limits{}.propertyTableBytes, server::kMaxPropertyTableBytesSetting}) {
+    SCOPED_TRACE(limit);
+    server::ServerConfig config;
+    config.limits.propertyTableBytes = limit;
+    Harness h(1, {}, config);
+    log::Capture log;
+    const std::string room(kMaxNameLength, 'r');
+    TestClient& a = h.Seat(std::string(kMaxNameLength, 'a'), room);
+    a.room.SetRoomProperties(TableOfExactly(limit));
+    a.room.SetLocalPlayerProperties(TableOfExactly(limit));
+    h.Run(300);
+    ASSERT_EQ(a.room.Room().properties, TableOfExactly(limit));
+    ASSERT_EQ(a.room.LocalPlayer()->properties, TableOfExactly(limit));
+
+    TestClient& b = h.Seat(std::string(kMaxNameLength, 'b'), room);
+    ASSERT_TRUE(b.room.InRoom());
+    EXPECT_EQ(b.room.Room().properties, TableOfExactly(limit));
+    ASSERT_EQ(b.room.Players().size(), 2u);
+    EXPECT_EQ(b.room.GetPlayer(1)->properties, TableOfExactly(limit));
+    EXPECT_TRUE(a.recorder.Has("entered 2"));
+    EXPECT_FALSE(log.Contains("over the datagram limit"));
+    // A table one byte over is refused, so nothing larger ever reaches a snapshot.
+    a.room.SetLocalPlayerProperties(TableOfExactly(limit + 1));
+    h.Run(300);
+    EXPECT_EQ(a.room.LocalPlayer()->properties, TableOfExactly(limit));
+  }
+}
+
 // One bound: `run` does what takes `n` of its units (bytes or count) and says whether the
 // server kept the last one.
 struct Bound {

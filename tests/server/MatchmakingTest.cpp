@@ -1,6 +1,8 @@
 // Lobby, matchmaking and the failures of joining and creating.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/server/Harness.h"
 
 namespace cumbre::test {
@@ -120,6 +122,63 @@ TEST(Matchmaking, CreatingATakenNameFails) {
   h.Run(200);
   EXPECT_FALSE(b.room.InRoom());
   EXPECT_TRUE(b.recorder.Has("create failed 4 a room named \"same\" already exists"));
+}
+
+// What a client asked for, and the failure it is told, under that name.
+struct RequestFailure {
+  const char* name;
+  std::function<void(RoomClient&)> ask;
+  const char* expected;  // the start of the last callback
+  friend void PrintTo(const RequestFailure& c, std::ostream* os) { *os << c.name; }
+};
+
+class RoomRequests : public ::testing::TestWithParam<RequestFailure> {};
+
+TEST_P(RoomRequests, FailUnderTheOperationAsked) {
+  Harness h;
+  TestClient& a = h.Add("a");
+  h.RunUntil([&] { return a.room.IsConnected(); });
+  GetParam().ask(a.room);
+  h.Run(200);
+  EXPECT_FALSE(a.room.InRoom());
+  ASSERT_FALSE(a.recorder.events.empty());
+  EXPECT_EQ(a.recorder.events.back().rfind(GetParam().expected, 0), 0u) << a.recorder.events.back();
+  EXPECT_EQ(h.service.server().rooms().roomCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoomRequests,
+    ::testing::Values(
+        RequestFailure{"NameWithANewline",
+                       [](RoomClient& c) { c.CreateRoom("two\nlines", Options(4)); },
+                       "create failed 6 the room name"},
+        RequestFailure{"NameWithAnEscape",
+                       [](RoomClient& c) { c.CreateRoom("red\x1b[31m", Options(4)); },
+                       "create failed 6 the room name"},
+        RequestFailure{"NameWithABidiOverride",
+                       [](RoomClient& c) { c.CreateRoom("abc\u202Edef", Options(4)); },
+                       "create failed 6 the room name"},
+        RequestFailure{"NameNotUtf8", [](RoomClient& c) { c.CreateRoom("caf\xe9", Options(4)); },
+                       "create failed 6 the room name"},
+        RequestFailure{"RandomOrCreateWithBadOptions",
+                       [](RoomClient& c) { c.JoinRandomOrCreate({}, Options(300)); },
+                       "join random failed 6 maximum players 300"},
+        RequestFailure{"RandomOrCreateWithABadName",
+                       [](RoomClient& c) { c.JoinRandomOrCreate({}, Options(4), "a\tb"); },
+                       "join random failed 6 the room name"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Matchmaking, ANameTakenUnderRandomOrCreateFailsAsJoinRandom) {
+  Harness h;
+  TestClient& a = h.Add("a");
+  TestClient& b = h.Add("b");
+  h.Run(200);
+  a.room.CreateRoom("same", Options(4, {}, false));  // closed, so b's random join finds nothing
+  h.Run(200);
+  b.room.JoinRandomOrCreate({}, Options(4), "same");
+  h.Run(200);
+  EXPECT_FALSE(b.room.InRoom());
+  EXPECT_TRUE(b.recorder.Has("join random failed 4 a room named \"same\" already exists"));
 }
 
 TEST(Matchmaking, MaximumZeroMeansNoLimitOfItsOwn) {

@@ -1,6 +1,7 @@
 // Networked objects, remote calls, state streams and level loading across clients.
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "tests/server/Harness.h"
 #include "tests/support/RoughLink.h"
 
@@ -115,6 +116,16 @@ TEST(Objects, OnlyTheOwnerDestroysAndOwnershipMovesOnRequest) {
   EXPECT_TRUE(b.room.Destroy(view));
   h.Run(200);
   EXPECT_EQ(a.objects.back(), fmt::format("-{}", view));
+}
+
+TEST(Objects, TransferringAViewThatDoesNotExistIsRefusedWithAReason) {
+  Harness h;
+  TestClient& a = h.Seat("a", "r");
+  h.Seat("b", "r");
+  log::Capture capture;
+  a.room.TransferOwnership(5001, 2);
+  h.Run(200);
+  EXPECT_TRUE(capture.Contains("the server refused a request: no view 5001 in the room"));
 }
 
 TEST(Objects, SceneViewsFollowTheMasterClient) {
@@ -270,6 +281,58 @@ TEST(Levels, MasterLoadsForEveryoneWithAutomaticSync) {
   EXPECT_EQ(a.room.LoadedLevel(), 4);
   EXPECT_EQ(b.room.LoadedLevel(), 4);
   EXPECT_EQ(c.room.LoadedLevel(), -1);  // sync off
+}
+
+// The server forgets who took the scene's views when a level loads; so does every client, the
+// loader included, and the master streams them again to everyone.
+TEST(Levels, SceneViewsReturnToTheMasterOnEveryClient) {
+  Harness h;
+  std::vector<TestClient*> clients{&h.Seat("a", "r"), &h.Seat("b", "r"), &h.Seat("c", "r")};
+  constexpr int32_t kSceneView = 5;
+  std::vector<RecordingView> views(clients.size());
+  for (size_t i = 0; i < clients.size(); ++i) {
+    clients[i]->room.RegisterView(kSceneView, &views[i]);
+    views[i].outgoing = Value(clients[i]->room.LocalActor());
+  }
+  clients[0]->room.TransferOwnership(kSceneView, 2);
+  h.Run(500);
+  ASSERT_TRUE(clients[1]->room.IsMine(kSceneView));
+  clients[0]->room.LoadLevel(1);
+  h.Run(200);
+  std::vector<size_t> before;
+  for (RecordingView& v : views) before.push_back(v.received.size());
+  h.Run(500);
+  for (size_t i = 0; i < clients.size(); ++i) {
+    SCOPED_TRACE(clients[i]->room.nickname());
+    EXPECT_EQ(clients[i]->room.Controller(kSceneView), 1);
+    EXPECT_EQ(clients[i]->room.ViewOwner(kSceneView), 0);
+    if (i == 0) continue;
+    const std::vector<int>& seen = views[i].received;
+    ASSERT_GE(seen.size(), before[i] + 3);
+    EXPECT_EQ(seen.back(), 1);
+  }
+  for (size_t i = 0; i < clients.size(); ++i)
+    clients[i]->room.UnregisterView(kSceneView, &views[i]);
+}
+
+// A call for a view no client has (every scene id exists on the server) is logged once per
+// sender and view, however often it comes.
+TEST(RemoteCalls, ACallForAViewThatIsNotHereIsLoggedOncePerSenderAndView) {
+  Harness h;
+  TestClient& a = h.Seat("a", "r");
+  TestClient& b = h.Seat("b", "r");
+  TestClient& c = h.Seat("c", "r");
+  log::Capture capture;
+  for (int i = 0; i < 100; ++i) {
+    b.room.Rpc(77, fmt::format("Spam{}", i), RpcTarget::Others);
+    c.room.Rpc(77, "Spam", RpcTarget::Others);
+    h.Run(10);
+  }
+  b.room.Rpc(78, "Spam", RpcTarget::Others);
+  h.Run(200);
+  // a: b on 77, c on 77, b on 78; b: c on 77; c: b on 77, b on 78.
+  EXPECT_EQ(capture.Count("which has no network view here"), 6u);
+  EXPECT_TRUE(a.room.InRoom());
 }
 
 TEST(Traffic, AnEightPlayerRoomStaysUnderFiveHundredDatagramsASecond) {
