@@ -236,7 +236,7 @@ void DataMultiplayer::ObjOnHand(int index) {
 // ---- receiving ----
 
 void DataMultiplayer::Drop(const RpcCall& call, std::string_view why) {
-  const auto key = std::make_pair(call.sender.actor, call.method);
+  const auto key = std::make_pair(call.sender.actor, call.method + ": " + std::string(why));
   if (dropsLogged_.count(key) || dropsLogged_.size() >= kMaxDropsLogged) return;
   dropsLogged_.insert(key);
   engine::log::Warn("'{}': \"{}\" from actor {} ('{}') {}; dropped", object().name(), call.method,

@@ -117,7 +117,7 @@ class DataMultiplayer : public PlayerReplication {
   void Send(const char* method, engine::net::RpcTarget to, A&&... args);
 
   void ListenTo(const char* method, void (DataMultiplayer::*handler)(const engine::net::RpcCall&));
-  // Logs a dropped call once per sender and call name.
+  // Logs a dropped call once per sender, call name and fault (up to kMaxDropsLogged).
   void Drop(const engine::net::RpcCall& call, std::string_view why);
   // Whether the call has `arity` arguments; dropped when not.
   bool Arity(const engine::net::RpcCall& call, size_t arity);

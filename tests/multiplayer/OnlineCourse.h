@@ -63,6 +63,10 @@ struct CourseClient {
     return dynamic_cast<ObjetoUsable*>(obj);
   }
   std::string nickname() const { return room->nickname(); }
+  ManageEvent* hub() const {
+    engine::ContextScope scope(*ctx);
+    return ManageEvent::Hub();
+  }
   // The values of `field` in the records of `kind` whose "what" is `what` (any when empty).
   std::vector<std::string> Journaled(const std::string& kind, const std::string& what,
                                      const std::string& field = "what") const {
