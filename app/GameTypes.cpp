@@ -28,13 +28,18 @@
 #include "frame/TriggerInOutEvent.h"
 #include "frame/TriggerManager.h"
 #include "frame/destroy.h"
+#include "frame/pausa.h"
 #include "multiplayer/DataMultiplayer.h"
-#include "multiplayer/pausa.h"
+#include "multiplayer/SmoothSyncMovement.h"
 #include "player/Posicionar.h"
 #include "player/controlador.h"
 #include "player/inputMobile.h"
+#include "player/interactuar.h"
 #include "player/motor.h"
 #include "player/myJoystick.h"
+#include "world/ManageObjects.h"
+#include "world/ObjetoUsable.h"
+#include "world/PickupObj.h"
 #include "world/obstaculo.h"
 
 namespace cumbre {
@@ -52,14 +57,14 @@ void RegisterAll() {
 void RegisterGameTypes() {
   // The hubs first, then each folder from the bottom up.
   RegisterAll<ManageEvent, ManageGame>();
-  RegisterAll<DataMultiplayer, pausa>();
   RegisterAll<Eventos, SaveLoad, TriggerInOutEvent, TriggerManager, AgentPos, Agradecer, BotonClick,
               CheckReady, ControlRising, ConvertPointToWold, EnableDisable, FixGround, Location,
               LookAt, Metodos, Movement, PocisionarXYZ, RigibodyMoveRotate, RisingPoint,
-              RotationLock, SimulateCam, destroy>();
-  RegisterAll<obstaculo>();
+              RotationLock, SimulateCam, destroy, pausa>();
+  RegisterAll<obstaculo, PickupObj, ObjetoUsable, ManageObjects>();
   RegisterAll<OrbitRig, cam, RigCameraControl>();
-  RegisterAll<controlador, inputMobile, motor, myJoystick, Posicionar>();
+  RegisterAll<controlador, inputMobile, interactuar, motor, myJoystick, Posicionar>();
+  RegisterAll<DataMultiplayer, SmoothSyncMovement>();
 }
 
 }  // namespace cumbre

@@ -13,8 +13,8 @@
 #include "frame/ManageGame.h"
 #include "frame/Metodos.h"
 #include "frame/SaveLoad.h"
+#include "frame/pausa.h"
 #include "frame/playerHealth.h"
-#include "multiplayer/pausa.h"
 
 namespace cumbre {
 

@@ -15,9 +15,9 @@
 #include "frame/ControlRising.h"
 #include "frame/DataBaseInventory.h"
 #include "frame/ManageEvent.h"
+#include "frame/PlayerReplication.h"
 #include "frame/PropertyKeys.h"
 #include "frame/SaveLoad.h"
-#include "multiplayer/DataMultiplayer.h"
 
 namespace cumbre {
 
@@ -164,8 +164,8 @@ void ManageGame::SpawnCharacter() {
     character = world().Instantiate(*original, position, rotation);
   }
   jugador = engine::Ref<engine::Object>(character);
-  dataMultiplayerMine = engine::Ref<DataMultiplayer>(
-      character ? character->GetComponent<DataMultiplayer>() : nullptr);
+  dataMultiplayerMine = engine::Ref<PlayerReplication>(
+      character ? character->GetComponent<PlayerReplication>() : nullptr);
 }
 
 void ManageGame::ReadRoomValues() {

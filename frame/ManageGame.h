@@ -44,7 +44,7 @@ class PointerManage;
 class Cronometro;
 class TrainAttachPassenger;
 class RigCameraControl;
-class DataMultiplayer;
+class PlayerReplication;
 
 // A game-mode switch: objects to enable, disable and destroy in single-player or online games.
 struct ObjGameMode {
@@ -91,7 +91,7 @@ class ManageGame : public engine::Component, public engine::net::RoomCallbacks {
   engine::Ref<engine::Transform> MainCamara;
   std::vector<engine::Ref<engine::net::NetworkView>> jugadores;
   std::vector<engine::Ref<engine::Object>> jugadoresClone;
-  engine::Ref<DataMultiplayer> dataMultiplayerMine;
+  engine::Ref<PlayerReplication> dataMultiplayerMine;
   std::string playerName;
   int randomIndex = 0;
   int ourPointId = 0;

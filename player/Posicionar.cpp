@@ -13,7 +13,7 @@
 #include "engine/render/Camera.h"
 #include "frame/ManageGame.h"
 #include "frame/Metodos.h"
-#include "multiplayer/DataMultiplayer.h"
+#include "frame/PlayerReplication.h"
 #include "player/controlador.h"
 #include "player/motor.h"
 #include "player/myJoystick.h"
@@ -27,16 +27,6 @@ const engine::Vec3 kYawOnly{0, 1, 0};
 
 float HorizontalDistance(engine::Vec3 a, engine::Vec3 b) {
   return glm::length(engine::Vec2(a.x - b.x, a.z - b.z));
-}
-
-// Shows the glide on the other clients through the character's replication component, once that
-// component offers the glide; until then there is nothing to ask.
-template <class D>
-void ReplicateGlide(D& replication, engine::Vec3 position, engine::Vec2 angle, float strength,
-                    const std::string& parametros) {
-  if constexpr (requires { replication.AjustarSeguir(position, angle, strength, parametros); }) {
-    replication.AjustarSeguir(position, angle, strength, parametros);
-  }
 }
 
 }  // namespace
@@ -157,8 +147,8 @@ void Posicionar::AjustarSeguir(bool lockJoystick, bool conRotacion, bool multipl
   if (!multiplayer || parametros.empty() || !target) return;
   ManageGame* game = Game();
   if (game && game->dataMultiplayerMine) {
-    ReplicateGlide(*game->dataMultiplayerMine, target->position(), angle, fuerzaAnimMultiplayer,
-                   parametros);
+    game->dataMultiplayerMine->AjustarSeguir(target->position(), angle, fuerzaAnimMultiplayer,
+                                             parametros);
   }
 }
 

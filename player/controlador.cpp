@@ -20,10 +20,10 @@
 #include "engine/ui/Text.h"
 #include "frame/ManageGame.h"
 #include "frame/Metodos.h"
+#include "frame/PlayerReplication.h"
 #include "frame/SaveLoad.h"
+#include "frame/pausa.h"
 #include "frame/playerHealth.h"
-#include "multiplayer/DataMultiplayer.h"
-#include "multiplayer/pausa.h"
 #include "player/Posicionar.h"
 #include "player/climb.h"
 #include "player/falling.h"
@@ -60,29 +60,6 @@ constexpr float kBlendScale = 1.2f;
 
 engine::Camera* MainCamera() {
   return engine::Camera::Main();
-}
-
-// The replication component shows glides and ground changes once it can; until then there is
-// nothing to tell the other clients.
-template <class D>
-void ReplicateGround(D& replication, bool onTheGround) {
-  if constexpr (requires { replication.SetOnGround(onTheGround); }) {
-    replication.SetOnGround(onTheGround);
-  }
-}
-// False when there is no replication component able to glide the copy.
-template <class D>
-bool ReplicateGlide(D* replication, engine::Vec3 position, float strength,
-                    const std::string& parametros) {
-  if constexpr (requires {
-                  replication->AjustarSeguir(position, engine::Vec2(0), strength, parametros);
-                }) {
-    if (!replication) return false;
-    replication->AjustarSeguir(position, engine::Vec2(0), strength, parametros);
-    return true;
-  } else {
-    return false;
-  }
 }
 
 }  // namespace
@@ -254,6 +231,7 @@ void controlador::Tick() {
   direccion = posFoot->forward();
   DampRun(c);
   anim->SetBool(agachado, mascara ? anim->GetBool(agachado) : c.crouch);
+  ReportCrouch(anim->GetBool(agachado));
   UpdateGrounded();
   anim->SetBool(saltar, c.jump);
   DetectObstacle(c);
@@ -366,7 +344,14 @@ void controlador::Landing() {
 
 void controlador::ReportGround(bool onTheGround) {
   ManageGame* game = Game();
-  if (game && game->dataMultiplayerMine) ReplicateGround(*game->dataMultiplayerMine, onTheGround);
+  if (game && game->dataMultiplayerMine) game->dataMultiplayerMine->SetOnGround(onTheGround);
+}
+
+void controlador::ReportCrouch(bool crouch) {
+  if (crouch == crouchReported) return;
+  crouchReported = crouch;
+  ManageGame* game = Game();
+  if (game && game->dataMultiplayerMine) game->dataMultiplayerMine->SetCrouch(crouch);
 }
 
 void controlador::Locomotion(const Controls& c) {
@@ -439,7 +424,7 @@ void controlador::Interactuar(const engine::RaycastHit& target) {
 void controlador::InteractionCheck(const Controls& c) {
   if (!c.jump && interact && MoverGrounded() && !haciendo && !haciendo1 && !mascara && !cargando &&
       !Paused()) {
-    interact->Check();
+    interact->CheckInteraction();
     return;
   }
   if (inputMobile) inputMobile->accion = false;
@@ -486,8 +471,10 @@ void controlador::OnSetPosObstacle(const engine::net::RpcCall& call) {
   }
   const engine::Vec3 v = packed.AsVec3();
   const engine::Vec3 target{v.x, transform().position().y, v.y};
-  if (ReplicateGlide(GetComponent<DataMultiplayer>(), target, v.z, kVaultGlideParameters)) return;
-  RestartRoutine("GlideCopy", GlideCopy(target, v.z));
+  if (auto* replication = GetComponent<PlayerReplication>()) {
+    replication->AjustarSeguir(target, engine::Vec2(0), v.z, kVaultGlideParameters);
+  }
+  RestartRoutine("VaultSeen", VaultSeen());
 }
 
 void controlador::Record(const char* what) {
@@ -553,19 +540,11 @@ engine::Routine controlador::SaltarObstacle(engine::Ref<engine::Object> obj) {
   Reset();
 }
 
-// Shows an announced vault on a copy until its replication component can glide it: the vault
-// animation plays while the copy slides to the vault's start spot.
-engine::Routine controlador::GlideCopy(engine::Vec3 target, float strength) {
-  fuerzaRootPosition = strength;
-  if (anim) anim->SetInt(kAccion, kVaultActionValue);
+// The copy's glide starts the vault's animation; after the vault's action time the copy leaves
+// it, as the owner's character does.
+engine::Routine controlador::VaultSeen() {
   Record("vault seen");
-  float t = 0;
-  const float end = clock().time() + kVaultAction;
-  while (clock().time() < end) {
-    transform().SetPosition(
-        Metodos::MoveXZ(transform().position(), target, kVaultGlideSpeed, t, false));
-    co_await engine::WaitFrame{};
-  }
+  co_await engine::WaitSeconds{kVaultAction};
   if (anim) anim->SetInt(kAccion, 0);
   fuerzaRootPosition = 1;
 }

@@ -127,6 +127,8 @@ class controlador : public engine::Component {
   bool caminar = false;
   // Last grounded state reported to the other clients: true = on the ground.
   bool falling = false;
+  // Last crouch reported to the other clients.
+  bool crouchReported = false;
   bool isGrounded = false;
   bool preparado = false;
   int fingerIdPick = -1;
@@ -208,12 +210,14 @@ class controlador : public engine::Component {
   void Interactuar(const engine::RaycastHit& hit);
   void OnSetPosObstacle(const engine::net::RpcCall& call);
   void ReportGround(bool onTheGround);
+  // Tells the other clients when the crouch changes.
+  void ReportCrouch(bool crouch);
   void Record(const char* what);
 
   engine::Routine AterrizarDespacio();
   engine::Routine Rotar(bool derecha);
   engine::Routine SaltarObstacle(engine::Ref<engine::Object> obj);
-  engine::Routine GlideCopy(engine::Vec3 target, float strength);
+  engine::Routine VaultSeen();
 };
 
 }  // namespace cumbre

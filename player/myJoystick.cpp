@@ -8,7 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "frame/ManageGame.h"
-#include "multiplayer/pausa.h"
+#include "frame/pausa.h"
 #include "player/controlador.h"
 
 namespace cumbre {

@@ -20,7 +20,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "frame/Metodos.h"
-#include "multiplayer/pausa.h"
+#include "frame/pausa.h"
 #include "frame/playerHealth.h"
 #include "tests/frame/MapScene.h"
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/GameTypes.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Screen.h"
@@ -18,8 +19,7 @@
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTypes.h"
-#include "multiplayer/pausa.h"
-#include "app/GameTypes.h"
+#include "frame/pausa.h"
 #include "player/myJoystick.h"
 #include "tests/frame/MapScene.h"
 
