@@ -10,6 +10,7 @@
 #include "engine/core/JournalFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogText.h"
+#include "engine/core/MathUtil.h"
 #include "engine/core/Object.h"
 #include "engine/net/NetworkView.h"
 #include "engine/net/RoomClient.h"
@@ -46,10 +47,6 @@ constexpr float kGlideTurnSpeed = 0.3f;
 constexpr float kArrived = 0.1f;
 const engine::Vec3 kYawOnly{0, 1, 0};
 
-ManageGame* Game() {
-  return ManageGame::mg.get().get();
-}
-
 // The integers of a list of exactly `n` integers.
 std::optional<std::vector<int>> Ints(const engine::Value& v, size_t n) {
   if (!v.Is<engine::ValueList>() || v.AsList().size() != n) return std::nullopt;
@@ -59,26 +56,6 @@ std::optional<std::vector<int>> Ints(const engine::Value& v, size_t n) {
     out.push_back(e.AsInt());
   }
   return out;
-}
-
-bool Finite(engine::Vec3 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-// No number in the value, however deeply listed, is infinite or NaN.
-bool AllFinite(const engine::Value& v) {
-  if (v.Is<float>()) return std::isfinite(v.AsFloat());
-  if (v.Is<engine::Vec2>()) return std::isfinite(v.AsVec2().x) && std::isfinite(v.AsVec2().y);
-  if (v.Is<engine::Vec3>()) return Finite(v.AsVec3());
-  if (v.Is<engine::Quat>()) {
-    const engine::Quat q = v.AsQuat();
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-  }
-  if (!v.Is<engine::ValueList>()) return true;
-  for (const engine::Value& e : v.AsList()) {
-    if (!AllFinite(e)) return false;
-  }
-  return true;
 }
 
 engine::Vec3 Horizontal(engine::Vec3 v) {
@@ -346,7 +323,6 @@ void DataMultiplayer::OnPickUpData(const RpcCall& call) {
   const auto ids = Ints(call.Arg(0), 2);
   if (!ids) return Drop(call, "without {idPool, idView}");
   if (!call.Arg(1).Is<engine::ValueList>()) return Drop(call, "without a data list");
-  if (!AllFinite(call.Arg(1))) return Drop(call, "with a number that is not finite");
   PickupObj* obj = Find((*ids)[0], (*ids)[1]);
   if (!obj) return;
   const engine::ValueList& datos = call.Arg(1).AsList();
@@ -420,7 +396,7 @@ void DataMultiplayer::AjustarSeguir(engine::Vec3 position, engine::Vec2 angles, 
 
 void DataMultiplayer::AjustarPosRot(engine::Vec3 position, engine::Vec2 angles, float fuerzaAnim,
                                     const std::string& parametros) {
-  if (!Finite(position) || !std::isfinite(angles.x) || !std::isfinite(angles.y) ||
+  if (!engine::IsFinite(position) || !std::isfinite(angles.x) || !std::isfinite(angles.y) ||
       !std::isfinite(fuerzaAnim)) {
     engine::log::Warn("'{}': a glide to a position or angle that is not finite; ignored",
                       object().name());

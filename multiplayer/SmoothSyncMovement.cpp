@@ -7,6 +7,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogText.h"
+#include "engine/core/MathUtil.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "frame/ManageGame.h"
@@ -16,17 +17,7 @@
 
 namespace cumbre {
 
-namespace {
-
-bool Finite(float v) {
-  return std::isfinite(v);
-}
-
-bool Finite(engine::Vec3 v) {
-  return Finite(v.x) && Finite(v.y) && Finite(v.z);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void SmoothSyncMovement::OnCreate() {
   if (!SaveLoad::multijugador.get()) {
@@ -87,13 +78,13 @@ void SmoothSyncMovement::Read(engine::net::StateStream& stream, const engine::ne
   bool whole = true;
   for (float& v : values) {
     const engine::Value next = stream.ReceiveNext();
-    whole = whole && next.Is<float>() && Finite(next.AsFloat());
+    whole = whole && next.Is<float>() && std::isfinite(next.AsFloat());
     v = next.AsFloat();
   }
   const engine::Value position = stream.ReceiveNext();
   const engine::Value yaw = stream.ReceiveNext();
-  whole = whole && position.Is<engine::Vec3>() && Finite(position.AsVec3()) && yaw.Is<float>() &&
-          Finite(yaw.AsFloat());
+  whole = whole && position.Is<engine::Vec3>() && engine::IsFinite(position.AsVec3()) &&
+          yaw.Is<float>() && std::isfinite(yaw.AsFloat());
   if (!whole) {
     if (!dropLogged_) {
       engine::log::Warn(

@@ -45,7 +45,6 @@ constexpr const char* kRootTag = "root";
 constexpr const char* kAccion = "accion";
 constexpr const char* kForceToStand = "forceToStand";
 constexpr const char* kClone = "clone";
-constexpr const char* kPickupButton = "pickup";
 // What the copy's glide tells the animator: set the int "accion" to 2.
 constexpr const char* kVaultGlideParameters = "0002,accion";
 constexpr int kVaultActionValue = 2;

@@ -116,7 +116,7 @@ void inputMobile::PickUp() {
 
 void inputMobile::PickUpAlpha(bool isPress) {
   if (isPress && block) return;
-  Highlight(PackBoton::kOnFoot, "pickup", isPress);
+  Highlight(PackBoton::kOnFoot, kPickupButton, isPress);
 }
 
 void inputMobile::Correr(bool b) {

@@ -14,6 +14,9 @@
 
 namespace cumbre {
 
+// The name of the touch button that uses what is in reach.
+inline constexpr const char* kPickupButton = "pickup";
+
 class controlador;
 
 class inputMobile : public engine::Component {

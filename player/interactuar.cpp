@@ -19,14 +19,9 @@ namespace cumbre {
 
 namespace {
 
-constexpr const char* kPickupButton = "pickup";
 constexpr float kMinFlatLength = 0.00001f;
 // A chosen object must lie less than about 96 degrees off the character's forward direction.
 constexpr float kMinFrontness = -0.1f;
-
-ManageGame* Game() {
-  return ManageGame::mg.get().get();
-}
 
 cumbre::inputMobile* Buttons() {
   ManageGame* game = Game();

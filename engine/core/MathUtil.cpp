@@ -153,6 +153,10 @@ Vec3 ClampMagnitude(Vec3 v, float maxLength) {
   return v * (maxLength / std::sqrt(lengthSquared));
 }
 
+bool IsFinite(Vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 Vec3 NormalizedOrZero(Vec3 v) {
   const float length = glm::length(v);
   return length > 1e-5f ? v / length : Vec3(0);

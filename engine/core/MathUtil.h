@@ -56,6 +56,8 @@ Vec3 ProjectOnPlane(Vec3 v, Vec3 normal);
 Vec3 ClampMagnitude(Vec3 v, float maxLength);
 // `v` scaled to length 1; zero when it is too short (1e-5) to have a direction.
 Vec3 NormalizedOrZero(Vec3 v);
+// Every component is a finite number.
+bool IsFinite(Vec3 v);
 // Equal within a relative tolerance of a millionth.
 bool Approximately(float a, float b);
 // atan2 in degrees: Atan2Deg(local x, local z) is a bearing, 90 = right.

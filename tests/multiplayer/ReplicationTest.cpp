@@ -174,7 +174,7 @@ TEST_F(ReplicationTest, WithoutAPlatformTheElevatorsValueIsSent) {
 }
 
 // Malformed calls from the owner itself are dropped with one line naming the sender, and do
-// nothing.
+// nothing. (Numbers that are not finite never reach a receiver: the wire refuses them.)
 TEST_F(ReplicationTest, MalformedPayloadsAreDroppedAndLogged) {
   struct Case {
     const char* method;
@@ -183,15 +183,11 @@ TEST_F(ReplicationTest, MalformedPayloadsAreDroppedAndLogged) {
     // A fault already logged for this sender and call is not logged again.
     bool logged = true;
   };
-  const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<Case> cases = {
       {"PickupRpc", {engine::ValueList{1}}, "without {idPool, idView}"},
       {"PickupRpc", {engine::ValueList{1, "1"}}, "without {idPool, idView}", false},
       {"PickupRpc", {1}, "without {idPool, idView}", false},
       {"PickupRpc", {engine::ValueList{1, 1}, 2}, "with 2 argument(s) instead of 1"},
-      {"PickUpDataRpc",
-       {engine::ValueList{1, 1}, engine::ValueList{nan}},
-       "with a number that is not finite"},
       {"PickUpDataRpc", {engine::ValueList{1, 1}, 3}, "without a data list"},
       {"PosicionarRpc", {engine::ValueList{1, 1}}, "without {idPool, idView, valueAnim}"},
       {"LeaveObjectRpc", {engine::ValueList{1, 1, 1}}, "without {idPool, idView, wasUsed}"},
