@@ -29,6 +29,7 @@
 #include "frame/TriggerManager.h"
 #include "frame/destroy.h"
 #include "multiplayer/DataMultiplayer.h"
+#include "multiplayer/NetRotationSync.h"
 #include "multiplayer/pausa.h"
 #include "player/Posicionar.h"
 #include "player/controlador.h"
@@ -52,7 +53,7 @@ void RegisterAll() {
 void RegisterGameTypes() {
   // The hubs first, then each folder from the bottom up.
   RegisterAll<ManageEvent, ManageGame>();
-  RegisterAll<DataMultiplayer, pausa>();
+  RegisterAll<DataMultiplayer, NetRotationSync, pausa>();
   RegisterAll<Eventos, SaveLoad, TriggerInOutEvent, TriggerManager, AgentPos, Agradecer, BotonClick,
               CheckReady, ControlRising, ConvertPointToWold, EnableDisable, FixGround, Location,
               LookAt, Metodos, Movement, PocisionarXYZ, RigibodyMoveRotate, RisingPoint,
