@@ -434,7 +434,10 @@ TEST_F(ControladorTest, WhenTheUseRequestIsDroppedThePickupButtonHides) {
   }
   PackBoton pack;
   pack.id = PackBoton::kOnFoot;
-  pack.botones = {Boton{.idName = "pickup", .button = button}};
+  Boton pickup;
+  pickup.idName = "pickup";
+  pickup.button = button;
+  pack.botones = {pickup};
   buttons->packBot = {pack};
   buttons->jump = true;
   Frames(1);
