@@ -312,20 +312,13 @@ TEST_F(JoystickTest, PauseAndLockIgnoreTouches) {
   EXPECT_EQ(stick->position, Vec2(0, 0.5f));
 }
 
-struct Repair {
-  const char* name;
-  void (myJoystick::*call)();
-};
+// Corregir (false) and Unlock (true) both repair a stick left to a vanished pointer.
+class JoystickRepairTest : public JoystickTest, public ::testing::WithParamInterface<bool> {};
 
-class JoystickRepairTest : public JoystickTest, public ::testing::WithParamInterface<Repair> {};
-
-INSTANTIATE_TEST_SUITE_P(Repairs, JoystickRepairTest,
-                         ::testing::Values(Repair{"Corregir", &myJoystick::Corregir},
-                                           Repair{"Unlock", &myJoystick::Unlock}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Repairs, JoystickRepairTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Unlock" : "Corregir"; });
 
 TEST_P(JoystickRepairTest, OnAPhoneAStickOwnedByAVanishedPointerIsFreedWhenNoFingerIsDown) {
-  const auto repair = GetParam().call;
   Load({.phone = true});
   // A pointer that is no finger on the screen (the device lost it): the placement frees it.
   eventSystem.PointerDown(7, Screen({0, 0}));
@@ -341,7 +334,11 @@ TEST_P(JoystickRepairTest, OnAPhoneAStickOwnedByAVanishedPointerIsFreedWhenNoFin
   script.TouchEnd(0);
   Frames(2);
   EXPECT_EQ(stick->toqueId, 7);
-  (stick->*repair)();
+  if (GetParam()) {
+    stick->Unlock();
+  } else {
+    stick->Corregir();
+  }
   EXPECT_EQ(stick->toqueId, -1);
   Drag(1, {0, 0}, {0, 50});
   EXPECT_EQ(stick->toqueId, 1);
