@@ -30,6 +30,7 @@
 #include "frame/destroy.h"
 #include "frame/pausa.h"
 #include "multiplayer/DataMultiplayer.h"
+#include "multiplayer/NetRotationSync.h"
 #include "multiplayer/SmoothSyncMovement.h"
 #include "player/Posicionar.h"
 #include "player/controlador.h"
@@ -64,7 +65,7 @@ void RegisterGameTypes() {
   RegisterAll<obstaculo, PickupObj, ObjetoUsable, ManageObjects>();
   RegisterAll<OrbitRig, cam, RigCameraControl>();
   RegisterAll<controlador, inputMobile, interactuar, motor, myJoystick, Posicionar>();
-  RegisterAll<DataMultiplayer, SmoothSyncMovement>();
+  RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement>();
 }
 
 }  // namespace cumbre

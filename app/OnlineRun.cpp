@@ -25,11 +25,13 @@
 
 namespace cumbre::app {
 
+// Where one client of the race is in its online start-up.
+enum class OnlineStage { Connecting, Joining, Seated, Playing };
+using Stage = OnlineStage;
+
 namespace {
 
 constexpr const char* kRoomName = "race";
-
-enum class Stage { Connecting, Joining, Seated, Playing };
 
 constexpr const char* StageName(Stage stage) {
   switch (stage) {

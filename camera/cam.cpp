@@ -24,6 +24,15 @@ namespace {
 constexpr float kTouchScale = 100;
 constexpr float kMouseScale = 1000;
 
+// A drag's movement as a turn step: the movement over the screen width, times `scale`.
+// A width below one pixel or a non-finite movement from the device turns nothing, so the rig
+// never receives an infinity.
+float TurnStep(float movement, float width, float scale) {
+  if (width < 1) return 0;
+  const float step = movement / width * scale;
+  return std::isfinite(step) ? step : 0;
+}
+
 // Interface elements that do not stop a drag: the untagged ones.
 const std::vector<std::string>& IgnoredTags() {
   static const std::vector<std::string> tags{"Untagged"};
@@ -130,8 +139,8 @@ void cam::ReadTouch(const engine::Touch& touch, float width) {
   }
   segundoToque = touch.position;
   if (!OutsideDeadSquare(touch.position)) return;
-  x = touch.deltaPosition.x / width * kTouchScale;
-  y = touch.deltaPosition.y / width * kTouchScale;
+  x = TurnStep(touch.deltaPosition.x, width, kTouchScale);
+  y = TurnStep(touch.deltaPosition.y, width, kTouchScale);
 }
 
 void cam::ReadTouches(const engine::Input& input) {
@@ -154,8 +163,8 @@ void cam::ReadMouse(const engine::Input& input) {
     segundoToque = pointer;
     if (OutsideDeadSquare(pointer)) {
       const float width = static_cast<float>(input.screenWidth());
-      x = input.GetAxis("Mouse X") / width * kMouseScale;
-      y = input.GetAxis("Mouse Y") / width * kMouseScale;
+      x = TurnStep(input.GetAxis("Mouse X"), width, kMouseScale);
+      y = TurnStep(input.GetAxis("Mouse Y"), width, kMouseScale);
     }
   }
   if (input.GetMouseButtonUp(0)) {

@@ -505,7 +505,8 @@ engine::Routine controlador::Rotar(bool derecha) {
 engine::Routine controlador::SaltarObstacle(engine::Ref<engine::Object> obj) {
   cumbre::obstaculo* obstacle = obj ? obj->GetComponent<cumbre::obstaculo>() : nullptr;
   if (!obstacle) obstacle = obj ? obj->GetComponentInParent<cumbre::obstaculo>() : nullptr;
-  ManageGame* game = Game();
+  // The game manager may go (a scene change) while the vault waits: hold it by handle.
+  const engine::Ref<ManageGame> game = ManageGame::mg.get();
   Posicionar* alignment = game ? game->posicionar.get() : nullptr;
   engine::Transform* target = obstacle ? obstacle->GetPos(transform()) : nullptr;
   if (!obstacle || !alignment || !target) {

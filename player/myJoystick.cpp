@@ -63,8 +63,19 @@ bool myJoystick::LocalPoint(const engine::PointerEventData& data, engine::Vec2& 
                                                     point);
 }
 
+bool myJoystick::PiecesPresent() {
+  if (!loaded_) return false;
+  if (rect[kBase] && rect[kKnob] && rect[kArea]) return true;
+  // A piece destroyed after loading: the stick lets go and takes no more touches.
+  engine::log::Error("myJoystick on '{}': a piece of the stick is gone; the stick is off",
+                     object().name());
+  loaded_ = false;
+  ResetJoy();
+  return false;
+}
+
 void myJoystick::OnPointerDown(const engine::PointerEventData& data) {
-  if (toqueId != amount || bloqueado || IsPaused() || !loaded_) return;
+  if (toqueId != amount || bloqueado || IsPaused() || !PiecesPresent()) return;
   engine::Vec2 p;
   if (!LocalPoint(data, p)) return;
   toqueId = data.pointerId;
@@ -76,7 +87,7 @@ void myJoystick::OnPointerDown(const engine::PointerEventData& data) {
 }
 
 void myJoystick::OnPointerDrag(const engine::PointerEventData& data) {
-  if (bloqueado || IsPaused() || data.pointerId != toqueId || !loaded_) return;
+  if (bloqueado || IsPaused() || data.pointerId != toqueId || !PiecesPresent()) return;
   engine::Vec2 p;
   if (!LocalPoint(data, p)) return;
   engine::Vec2 d = p - centro;

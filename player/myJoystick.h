@@ -96,6 +96,8 @@ class myJoystick : public engine::Component {
  private:
   bool loaded_ = false;
 
+  // The pieces are all there once loaded; else the stick is switched off.
+  bool PiecesPresent();
   // On a phone with no finger on the screen, frees the stick.
   void FreeIfNoTouchOnPhone();
   bool IsPhone() const;

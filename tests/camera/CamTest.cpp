@@ -3,7 +3,9 @@
 // sensitivity, turning an orbit rig.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include "app/GameTypes.h"
 #include "camera/OrbitRig.h"
 #include "camera/cam.h"
+#include "engine/core/MathUtil.h"
 #include "engine/core/Prefs.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
@@ -20,8 +23,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "frame/Metodos.h"
-#include "frame/pausa.h"
 #include "frame/playerHealth.h"
+#include "frame/pausa.h"
 #include "tests/frame/MapScene.h"
 
 namespace cumbre::test {
@@ -343,6 +346,45 @@ TEST_F(CamTest, ATouchThatVanishesWithoutAnEndStopsTheTurn) {
   EXPECT_EQ(view->x, 0);
   Frames(60);
   EXPECT_LT(view->smoothX, 1e-3f);
+}
+
+// A device that reports a movement no screen can hold (an infinite or undefined position).
+TEST_F(CamTest, ANonFiniteMovementFromTheDeviceLeavesTheRigFinite) {
+  const float movements[] = {engine::kInfinity, -engine::kInfinity,
+                             std::numeric_limits<float>::quiet_NaN()};
+  for (const float movement : movements) {
+    SCOPED_TRACE(movement);
+    Build();
+    auto source = std::make_unique<DroppingSource>();
+    DroppingSource& drops = *source;
+    engine::Input::Of(*client).SetSource(std::move(source));
+    using engine::TouchPhase;
+    const Vec2 far{movement, movement};
+    for (const engine::Touch touch : {engine::Touch{0, TouchPhase::Began, kInArea, {0, 0}},
+                                      engine::Touch{0, TouchPhase::Moved, far, far}}) {
+      engine::InputFrame frame;
+      frame.touches = {touch};
+      drops.frames.push_back(frame);
+    }
+    Frames(10);
+    EXPECT_TRUE(std::isfinite(rig->horizontalAxis)) << rig->horizontalAxis;
+    EXPECT_TRUE(std::isfinite(rig->verticalAxis)) << rig->verticalAxis;
+    EXPECT_EQ(Turned(), 0);
+  }
+}
+
+TEST_F(CamTest, SpectatingWidensTheAreaToTheFullScreenWidth) {
+  struct Case {
+    bool spectator;
+    engine::Rect area;
+  };
+  for (const Case c : {Case{false, {1010, 50, 860, 980}}, Case{true, {1010, 50, 1920, 980}}}) {
+    SCOPED_TRACE(c.spectator ? "spectating" : "playing");
+    Build();
+    view->Espectador = c.spectator;
+    Frames(1);
+    EXPECT_EQ(view->touchArea, c.area);
+  }
 }
 
 TEST_F(CamTest, TheHubsTrainEventReachesTheCameraWhileItIsActive) {

@@ -4,10 +4,12 @@
 // only from its owner, and never runs its scene methods for a peer.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/GameTypes.h"
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -21,12 +23,12 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/Text.h"
-#include "app/GameTypes.h"
 #include "player/controlador.h"
 #include "player/inputMobile.h"
 #include "server/InProcessService.h"
 #include "tests/fixtures/player/Course.h"
 #include "tests/frame/MapScene.h"
+#include "world/obstaculo.h"
 
 namespace cumbre::test {
 namespace {
@@ -157,6 +159,15 @@ TEST_F(ControladorOnlineTest, AVaultIsSeenOnTheOtherClient) {
   controlador* copy = b.copyOf(a);
   ASSERT_NE(copy, nullptr);
   const Vec3 before = copy->transform().position();
+  // Without the vault's root motion on the copy, where the glide alone takes it: the spot the
+  // owner's vault starts from.
+  copy->useRootPosition = false;
+  Vec3 spot{0};
+  {
+    engine::ContextScope scope(*a.ctx);
+    obstaculo* wall = a.ctx->world().FindComponents<obstaculo>().front();
+    spot = wall->GetPos(a.own()->transform())->position();
+  }
   Vault(a);
   ASSERT_TRUE(RunUntil([&] { return a.own()->haciendo; }, 500));
   bool seen = false;
@@ -168,13 +179,39 @@ TEST_F(ControladorOnlineTest, AVaultIsSeenOnTheOtherClient) {
       },
       500);
   EXPECT_TRUE(seen);
-  Run(900);
+  // The glide brings the copy to the spot; afterwards the owner's stream leads it on.
+  float closest = std::numeric_limits<float>::max();
+  RunUntil(
+      [&] {
+        engine::ContextScope scope(*b.ctx);
+        const Vec3 at = copy->transform().position();
+        closest = std::min(closest, glm::length(engine::Vec2(at.x - spot.x, at.z - spot.z)));
+        return copy->anim->GetInt("accion") == 0;
+      },
+      1500);
   engine::ContextScope scope(*b.ctx);
   EXPECT_EQ(copy->anim->GetInt("accion"), 0);
-  // Slid towards the vault's start spot, 0.6 before the wall.
-  const Vec3 after = copy->transform().position();
-  EXPECT_NE(after, before);
-  EXPECT_NEAR(after.x, 10, 0.05f);
+  EXPECT_NE(copy->transform().position(), before);
+  EXPECT_LT(closest, 0.05f);
+}
+
+// A copy follows its owner, never this client's controls.
+TEST_F(ControladorOnlineTest, ACopyIgnoresTheLocalControls) {
+  Client& a = Join("Ana123");
+  Client& b = Join("Bruno456");
+  LoadCourse(a);
+  controlador* copy = b.copyOf(a);
+  ASSERT_NE(copy, nullptr);
+  {
+    engine::ContextScope scope(*b.ctx);
+    b.game()->inputMobile->run = true;
+    b.game()->inputMobile->crouch = true;
+  }
+  Run(500);
+  engine::ContextScope scope(*b.ctx);
+  EXPECT_GT(b.own()->anim->GetFloat(b.own()->parametro), 0.5f);
+  EXPECT_LT(copy->anim->GetFloat(copy->parametro), 0.01f);
+  EXPECT_FALSE(copy->anim->GetBool("agachado"));
 }
 
 TEST_F(ControladorOnlineTest, AVaultAnnouncedForSomeoneElsesCharacterIsRefusedAndNamedOnce) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "camera/OrbitRig.h"
+#include "camera/RigCameraControl.h"
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -14,6 +16,7 @@
 #include "engine/physics/CharacterMover.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
+#include "frame/ManageGame.h"
 #include "frame/Metodos.h"
 #include "player/Posicionar.h"
 #include "player/controlador.h"
@@ -67,6 +70,9 @@ class ControladorTest : public TouchFixture {
       s.game->mt = w.CreateObject("Metodos")->AddComponent<Metodos>();
       camera = MainCamera(w, {10, 1.6f, -2});
       s.game->MainCamara = &camera->transform();
+      rigControl = w.CreateObject("Rig Control")->AddComponent<RigCameraControl>();
+      rigControl->rig = w.CreateObject("Rig")->AddComponent<OrbitRig>();
+      s.game->rigCameraControl = rigControl;
     };
     Build({.phone = phone}, std::move(options));
     character = scene->game->jugador.get();
@@ -99,6 +105,7 @@ class ControladorTest : public TouchFixture {
   }
 
   inputMobile* buttons = nullptr;
+  RigCameraControl* rigControl = nullptr;
   Posicionar* align = nullptr;
   engine::Camera* camera = nullptr;
   engine::Object* character = nullptr;
@@ -374,6 +381,99 @@ TEST_F(ControladorTest, AnObstacleFartherThanTheWalkingRayIsSeenOnlyWhileRunning
   EXPECT_TRUE(control->obstaculo);
 }
 
+TEST_F(ControladorTest, MovingDampsTheTurnBackToZero) {
+  Start();
+  HoldStickForward();
+  Frames(30);
+  anim->SetFloat("rotar", 20);
+  Frames(30);
+  EXPECT_LT(std::abs(Param("rotar")), 2);
+  EXPECT_FLOAT_EQ(control->valorRotacion, Param("rotar"));
+}
+
+TEST_F(ControladorTest, NoTurnOnTheSpotOutsideTheIdleStates) {
+  Start();
+  anim->Play("Caer");
+  control->valorRotacion = 20;
+  Frames(1);
+  EXPECT_EQ(anim->GetInt("rotarLR"), 0);
+  EXPECT_FALSE(control->estaRotando);
+}
+
+// The walk's blend follows the stick only once the mode is in the walk's band.
+TEST_F(ControladorTest, TheWalkBlendFollowsTheStickOnlyInTheWalkBand) {
+  struct Row {
+    float mode;
+    bool follows;
+  };
+  Start();
+  for (const Row row : {Row{0, false}, Row{1, true}, Row{1.8f, false}}) {
+    SCOPED_TRACE(row.mode);
+    anim->SetFloat(control->parametro, row.mode);
+    anim->SetFloat("vertical", 0);
+    stick->position = stick->position1 = {0, 1};
+    Frames(1);
+    EXPECT_EQ(Param("vertical") > 0, row.follows) << Param("vertical");
+    stick->position = stick->position1 = {0, 0};
+  }
+}
+
+TEST_F(ControladorTest, TheRigIsAimedAtTheCharactersCameraPivot) {
+  Start();
+  ASSERT_TRUE(control->pivotCam);
+  EXPECT_EQ(rigControl->rig->follow.get(), control->pivotCam.get());
+  EXPECT_EQ(rigControl->rig->lookAt.get(), control->pivotCam.get());
+}
+
+TEST_F(ControladorTest, WhenTheUseRequestIsDroppedThePickupButtonHides) {
+  Start();
+  engine::Image* button = nullptr;
+  {
+    engine::World::Construction construction(ctx.world());
+    button = Rect("Pickup", canvas, {300, 200}, {60, 60})->object().AddComponent<engine::Image>();
+  }
+  PackBoton pack;
+  pack.id = PackBoton::kOnFoot;
+  Boton pickup;
+  pickup.idName = "pickup";
+  pickup.button = button;
+  pack.botones = {pickup};
+  buttons->packBot = {pack};
+  buttons->jump = true;
+  Frames(1);
+  EXPECT_FALSE(button->object().activeSelf());
+}
+
+TEST_F(ControladorTest, NoVaultWhileALandingPlays) {
+  Start();
+  AddWall(1.3f);
+  Frames(1);
+  control->haciendo1 = true;
+  stick->position1 = {0, 1};
+  buttons->jumpObstacle = true;
+  Frames(1);
+  ASSERT_TRUE(control->vaultArmed());
+  control->transform().SetPosition(spawn + Vec3(0, 0, 0.5f));
+  Frames(1);
+  EXPECT_FALSE(control->haciendo);
+  control->haciendo1 = false;
+  Frames(1);
+  EXPECT_TRUE(control->haciendo);  // the same vault goes once the landing is over
+}
+
+// A scene change during a vault takes the game manager away while the vault waits.
+TEST_F(ControladorTest, AVaultOutlivesTheGameManager) {
+  Start();
+  AddWall(1.3f);
+  HoldStickForward();
+  buttons->Saltar();
+  ASSERT_LT(FramesUntil([&] { return control->haciendo; }, 60), 60);
+  ctx.world().Destroy(&scene->game->object());
+  Frames(70);
+  EXPECT_FALSE(ManageGame::mg.get());
+  EXPECT_FALSE(control->haciendo);
+}
+
 class ControladorTapTest : public ControladorTest {
  protected:
   void StartWithPickup(const std::string& tag = "pickup") {
@@ -406,6 +506,32 @@ TEST_F(ControladorTapTest, ALongTapOrATapWhileJumpingPicksNothing) {
   EXPECT_EQ(probe->uses, 0);
 }
 
+// Each row sets one thing that forbids the tap. The character is held on the floor (grounded by
+// force, and with a jump that does not lift it), so that only the flag itself can refuse.
+TEST_F(ControladorTapTest, ATapPicksNothingWhileAnyActionForbidsIt) {
+  StartWithPickup();
+  control->forceGrounded = true;
+  mover->jumpBaseHeight = 0;
+  mover->extraJumpPower = 0;
+  const std::pair<const char*, bool*> rows[] = {
+      {"jumping", &buttons->jump},
+      {"vault jump", &buttons->jumpObstacle},
+      {"carrying", &control->cargando},
+      {"masked action", &control->mascara},
+  };
+  for (const auto& [name, flag] : rows) {
+    SCOPED_TRACE(name);
+    *flag = true;
+    Tap(2);
+    EXPECT_EQ(probe->uses, 0);
+    *flag = false;
+    FramesUntil([&] { return mover->isGrounded() && !control->haciendo1; }, 120);
+    Tap(2);
+    EXPECT_EQ(probe->uses, 1);
+    probe->uses = 0;
+  }
+}
+
 TEST_F(ControladorTapTest, ATapThatStartsOnAButtonPicksNothing) {
   StartWithPickup();
   {
@@ -431,6 +557,34 @@ TEST_F(ControladorTest, WithoutAnInteractionCheckTheUseRequestIsDropped) {
   Frames(1);
   EXPECT_FALSE(buttons->accion);
   EXPECT_FALSE(control->interactuar);
+}
+
+// On a phone with no finger down, Reset also frees a stick left to a pointer that is gone.
+TEST_F(ControladorTest, ResetFreesALeftOverStickOnlyOnAPhoneWithNoFingerDown) {
+  struct Row {
+    bool phone;
+    bool fingerDown;
+    bool freed;
+  };
+  for (const Row row : {Row{true, false, true}, Row{true, true, false}, Row{false, false, false}}) {
+    SCOPED_TRACE(::testing::Message() << "phone " << row.phone << " finger " << row.fingerDown);
+    if (!stick) Start(row.phone);
+    script.SetPlatform({.isPhone = row.phone, .isTouchScreen = row.phone});
+    Frames(1);
+    script.TouchBegin(0, Screen(kOtherControl));
+    Frames(1);
+    eventSystem.PointerDown(7, Screen({0, 0}));
+    ASSERT_EQ(stick->toqueId, 7);
+    if (!row.fingerDown) {
+      script.TouchEnd(0);
+      Frames(2);
+    }
+    control->Reset();
+    EXPECT_EQ(stick->toqueId, row.freed ? myJoystick::kPhoneFreePointer : 7);
+    eventSystem.PointerUp(7, Screen({0, 0}));
+    if (row.fingerDown) script.TouchEnd(0);
+    Frames(1);
+  }
 }
 
 TEST_F(ControladorTest, ResetEndsAScriptedAction) {

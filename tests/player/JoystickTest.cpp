@@ -95,8 +95,8 @@ TEST_F(JoystickTest, StickValuesFollowTheFingerWithinTheRing) {
   Load();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Drag(0, c.down, c.to);
-    EXPECT_EQ(stick->toqueId, 0);
+    Drag(5, c.down, c.to);
+    EXPECT_EQ(stick->toqueId, 5);
     EXPECT_NEAR(stick->position.x, c.value.x, 1e-5f);
     EXPECT_NEAR(stick->position.y, c.value.y, 1e-5f);
     EXPECT_EQ(stick->position1, stick->position);
@@ -106,7 +106,7 @@ TEST_F(JoystickTest, StickValuesFollowTheFingerWithinTheRing) {
     const Vec2 knobOffset = KnobPosition() - c.down;
     EXPECT_NEAR(knobOffset.x, c.value.x * 100, 1e-3f);
     EXPECT_NEAR(knobOffset.y, c.value.y * 100, 1e-3f);
-    script.TouchEnd(0);
+    script.TouchEnd(5);
     Frames(1);
     EXPECT_EQ(stick->position, Vec2(0, 0));
     EXPECT_EQ(stick->position1, Vec2(0, 0));
@@ -179,8 +179,11 @@ TEST_F(JoystickTest, TheDesktopMouseDrivesTheStick) {
   EXPECT_NEAR(stick->position.y, -0.7f, 1e-5f);
   script.ReleaseMouse();
   Frames(1);
-  EXPECT_EQ(stick->toqueId, 0);
+  EXPECT_EQ(stick->toqueId, myJoystick::kDesktopFreePointer);
   EXPECT_EQ(stick->position, Vec2(0, 0));
+  // Free: a finger takes it.
+  Drag(3, {0, 0}, {0, 40});
+  EXPECT_EQ(stick->toqueId, 3);
 }
 
 TEST_F(JoystickTest, FadesInToAtMostTheVisibleAlphaAndOutToZero) {
@@ -211,14 +214,23 @@ TEST_F(JoystickTest, FadesInToAtMostTheVisibleAlphaAndOutToZero) {
 
 TEST_F(JoystickTest, OnAPhoneTheFadeInTurnsBackOnceNoFingerIsLeft) {
   Load({.phone = true, .velocidadAparecer = 1});
-  script.TouchBegin(0, Screen({0, 0}));
+  script.TouchBegin(0, Screen(kOtherControl));
+  Frames(1);
+  eventSystem.PointerDown(7, Screen({0, 0}));
+  ASSERT_EQ(stick->toqueId, 7);
   Frames(5);
-  const float shown = base->color.a;
-  EXPECT_GT(shown, 0);
-  // The finger is gone without the stick hearing of it: the fade-in sees no touch and turns.
+  EXPECT_GT(base->color.a, 0);
   EXPECT_TRUE(stick->IsRoutineRunning("Sumar"));
-  script.TouchEnd(0);
-  Frames(40);
+  // The finger is gone without an end: the stick hears nothing, the fade-in sees no touch.
+  input.Vanish(0);
+  float previous = base->color.a;
+  for (int i = 0; i < 40; ++i) {
+    Frames(1);
+    EXPECT_LE(base->color.a, previous) << "frame " << i;
+    previous = base->color.a;
+  }
+  EXPECT_EQ(stick->toqueId, 7);
+  EXPECT_FALSE(stick->IsRoutineRunning("Sumar"));
   EXPECT_EQ(base->color.a, 0);
 }
 
@@ -260,17 +272,18 @@ TEST_F(JoystickTest, ATapWithinOneFrameLeavesTheStickHidden) {
 TEST_F(JoystickTest, PauseAndLockIgnoreTouches) {
   Load();
   pause->GamePaused = true;
-  Drag(0, {0, 0}, {50, 0});
-  EXPECT_EQ(stick->toqueId, 0);
+  Drag(4, {0, 0}, {50, 0});
+  EXPECT_EQ(stick->toqueId, stick->amount);
   EXPECT_EQ(stick->position, Vec2(0, 0));
-  script.TouchEnd(0);
+  script.TouchEnd(4);
   Frames(1);
   pause->GamePaused = false;
 
-  Drag(0, {0, 0}, {50, 0});
+  Drag(4, {0, 0}, {50, 0});
+  EXPECT_EQ(stick->toqueId, 4);
   EXPECT_EQ(stick->position, Vec2(0.5f, 0));
   pause->GamePaused = true;
-  script.TouchMove(0, Screen({0, 80}));
+  script.TouchMove(4, Screen({0, 80}));
   Frames(1);
   EXPECT_EQ(stick->position, Vec2(0.5f, 0));
   pause->GamePaused = false;
@@ -279,25 +292,33 @@ TEST_F(JoystickTest, PauseAndLockIgnoreTouches) {
   EXPECT_TRUE(stick->bloqueado);
   EXPECT_EQ(stick->position, Vec2(0, 0));
   EXPECT_EQ(stick->position1, Vec2(0, 0));
-  EXPECT_EQ(stick->toqueId, 0);
-  script.TouchMove(0, Screen({0, 90}));
+  EXPECT_EQ(stick->toqueId, stick->amount);
+  script.TouchMove(4, Screen({0, 90}));
   Frames(1);
   EXPECT_EQ(stick->position, Vec2(0, 0));
-  script.TouchEnd(0);
+  script.TouchEnd(4);
   Frames(1);
   Drag(1, {0, 0}, {50, 0});
+  EXPECT_EQ(stick->toqueId, stick->amount);
   EXPECT_EQ(stick->position, Vec2(0, 0));
   script.TouchEnd(1);
   Frames(1);
 
   stick->Unlock();
   EXPECT_FALSE(stick->bloqueado);
-  EXPECT_EQ(stick->toqueId, 0);
+  EXPECT_EQ(stick->toqueId, stick->amount);
   Drag(2, {0, 0}, {0, 50});
+  EXPECT_EQ(stick->toqueId, 2);
   EXPECT_EQ(stick->position, Vec2(0, 0.5f));
 }
 
-TEST_F(JoystickTest, OnAPhoneAStickOwnedByAVanishedPointerIsFreedWhenNoFingerIsDown) {
+// Corregir (false) and Unlock (true) both repair a stick left to a vanished pointer.
+class JoystickRepairTest : public JoystickTest, public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Repairs, JoystickRepairTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Unlock" : "Corregir"; });
+
+TEST_P(JoystickRepairTest, OnAPhoneAStickOwnedByAVanishedPointerIsFreedWhenNoFingerIsDown) {
   Load({.phone = true});
   // A pointer that is no finger on the screen (the device lost it): the placement frees it.
   eventSystem.PointerDown(7, Screen({0, 0}));
@@ -313,7 +334,11 @@ TEST_F(JoystickTest, OnAPhoneAStickOwnedByAVanishedPointerIsFreedWhenNoFingerIsD
   script.TouchEnd(0);
   Frames(2);
   EXPECT_EQ(stick->toqueId, 7);
-  stick->Corregir();
+  if (GetParam()) {
+    stick->Unlock();
+  } else {
+    stick->Corregir();
+  }
   EXPECT_EQ(stick->toqueId, -1);
   Drag(1, {0, 0}, {0, 50});
   EXPECT_EQ(stick->toqueId, 1);
@@ -328,7 +353,35 @@ TEST_F(JoystickTest, OnTheDesktopRepairsLeaveTheOwnerAlone) {
   stick->Unlock();
   EXPECT_EQ(stick->toqueId, 7);
   eventSystem.PointerUp(7, Screen({0, 0}));
-  EXPECT_EQ(stick->toqueId, 0);
+  EXPECT_EQ(stick->toqueId, myJoystick::kDesktopFreePointer);
+  Drag(3, {0, 0}, {0, 40});
+  EXPECT_EQ(stick->toqueId, 3);
+}
+
+class JoystickPieceTest : public JoystickTest, public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(BaseOrKnob, JoystickPieceTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "base" : "knob"; });
+
+TEST_P(JoystickPieceTest, APieceDestroyedAfterLoadingSwitchesTheStickOffAndSaysSo) {
+  Load();
+  engine::log::Capture log;
+  Drag(5, {0, 0}, {50, 0});
+  ASSERT_EQ(stick->toqueId, 5);
+  ctx.world().Destroy(&(GetParam() ? base : knob)->object());
+  Frames(1);
+  script.TouchMove(5, Screen({0, 60}));
+  Frames(1);
+  EXPECT_TRUE(log.Contains("a piece of the stick is gone; the stick is off"));
+  EXPECT_EQ(stick->position, Vec2(0, 0));
+  EXPECT_EQ(stick->toqueId, stick->amount);
+  script.TouchEnd(5);
+  Frames(1);
+  Drag(6, {0, 0}, {50, 0});
+  EXPECT_EQ(stick->toqueId, stick->amount);
+  EXPECT_EQ(stick->position, Vec2(0, 0));
+  script.TouchEnd(6);
+  Frames(1);
 }
 
 TEST_F(JoystickTest, ABaseOfZeroWidthGivesAZeroValue) {
@@ -345,7 +398,9 @@ TEST_F(JoystickTest, ASceneCallThatIsNoPointerEventIsIgnored) {
   engine::log::Capture log;
   EXPECT_TRUE(engine::InvokeMethod(*stick, "OnPointerDown", engine::Value(3)));
   EXPECT_TRUE(log.Contains("myJoystick.OnPointerDown: the argument is not a pointer event"));
-  EXPECT_EQ(stick->toqueId, 0);
+  EXPECT_EQ(stick->toqueId, stick->amount);
+  Drag(3, {0, 0}, {0, 40});
+  EXPECT_EQ(stick->toqueId, 3);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "player/Posicionar.h"
 #include "player/controlador.h"
 #include "player/motor.h"
+#include "player/myJoystick.h"
 #include "tests/frame/MapScene.h"
 
 namespace cumbre::test {
@@ -34,7 +35,9 @@ constexpr const char* kWalkController = R"({
                  {"name": "vertical", "type": "float"},
                  {"name": "horizontal", "type": "float"},
                  {"name": "forceToStand", "type": "bool"}],
-  "layers": [{"name": "Base", "states": [{"name": "Reposo", "loop": true}]}]})";
+  "layers": [{"name": "Base", "states": [{"name": "Reposo", "loop": true},
+                                         {"name": "Giro", "tag": "root", "loop": true,
+                                          "rootMotion": {"turnRate": 90}}]}]})";
 
 float Horizontal(Vec3 a, Vec3 b) {
   return glm::length(Vec2(a.x - b.x, a.z - b.z));
@@ -71,6 +74,8 @@ class PosicionarTest : public ::testing::Test {
     scene->game->jugador = o;
     align = world.CreateObject("Align")->AddComponent<Posicionar>();
     scene->game->posicionar = align;
+    joystick = world.CreateObject("Stick")->AddComponent<myJoystick>();
+    scene->game->joystick = joystick;
     target = &world.CreateObject("Spot")->transform();
   }
 
@@ -105,6 +110,7 @@ class PosicionarTest : public ::testing::Test {
   controlador* control = nullptr;
   motor* body = nullptr;
   Posicionar* align = nullptr;
+  myJoystick* joystick = nullptr;
   engine::Transform* target = nullptr;
 };
 
@@ -245,6 +251,49 @@ TEST_F(PosicionarTest, ANewAlignmentReplacesTheRunningOne) {
   target->SetPosition({2, 0, 3});
   Frames(30);
   EXPECT_LT(Horizontal(Position(), done), 1e-3f);
+}
+
+// Each alignment locks the stick only when asked to.
+TEST_F(PosicionarTest, AnAlignmentLocksTheStickOnlyWhenAsked) {
+  struct Row {
+    const char* name;
+    void (*start)(Posicionar&, bool lock);
+  };
+  const Row rows[] = {
+      {"walk", [](Posicionar& a, bool lock) { a.AjustarPosicion(lock); }},
+      {"follow", [](Posicionar& a, bool lock) { a.AjustarSeguirCamino(lock); }},
+      {"glide",
+       [](Posicionar& a, bool lock) { a.AjustarSeguir(lock, false, false, false, "", 1); }},
+  };
+  Settle();
+  target->SetPosition({0, 0, 1});
+  align->Parametros(target, 0.5f, {0, 0}, 0);
+  for (const Row& row : rows) {
+    for (const bool lock : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << row.name << " lock " << lock);
+      joystick->Unlock();
+      row.start(*align, lock);
+      EXPECT_EQ(joystick->bloqueado, lock);
+      align->seguir = false;
+      Frames(2);
+    }
+  }
+}
+
+// In a state tagged "root" the controller applies the animation's root motion, and its turn only
+// with conRotacion.
+TEST_F(PosicionarTest, RootMotionTurnsTheCharacterOnlyWithConRotacion) {
+  Settle();
+  anim->applyRootMotion = false;
+  control->useRootPosition = true;
+  for (const bool conRotacion : {false, true}) {
+    SCOPED_TRACE(conRotacion);
+    control->transform().SetEulerAngles({0, 0, 0});
+    anim->Play("Giro");
+    control->conRotacion = conRotacion;
+    Frames(30);
+    EXPECT_EQ(std::abs(engine::DeltaAngle(Yaw(), 0)) > 20, conRotacion) << Yaw();
+  }
 }
 
 TEST_F(PosicionarTest, WithoutALocalCharacterNothingHappens) {

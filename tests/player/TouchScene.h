@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/GameTypes.h"
@@ -32,6 +33,31 @@ inline constexpr Vec2 kScreenCentre{400, 300};
 inline constexpr float kBaseWidth = 190;  // a travel radius of 100
 // A control in front of the touch area, with nothing listening.
 inline constexpr Vec2 kOtherControl{350, 250};
+
+// The scripted input, with fingers that can vanish: a vanished finger drops out of every later
+// frame without an end, as a device that loses a touch reports it.
+class VanishingInput : public engine::InputSource {
+ public:
+  engine::ScriptedInput script;
+
+  void Vanish(int fingerId) { vanished_.insert(fingerId); }
+  engine::InputFrame Sample() override {
+    engine::InputFrame frame = script.Sample();
+    std::erase_if(frame.touches,
+                  [this](const engine::Touch& t) { return vanished_.contains(t.fingerId); });
+    return frame;
+  }
+
+ private:
+  std::set<int> vanished_;
+};
+
+inline VanishingInput& InstallVanishingInput(engine::Context& ctx) {
+  auto source = std::make_unique<VanishingInput>();
+  VanishingInput& input = *source;
+  engine::Input::Of(ctx).SetSource(std::move(source));
+  return input;
+}
 
 struct StickOptions {
   bool phone = false;
@@ -117,7 +143,8 @@ class TouchFixture : public ::testing::Test {
 
   engine::Context ctx;
   engine::ContextScope scope_;
-  engine::ScriptedInput& script = engine::Input::Of(ctx).UseScripted();
+  VanishingInput& input = InstallVanishingInput(ctx);
+  engine::ScriptedInput& script = input.script;
   engine::EventSystem& eventSystem = engine::EventSystem::Of(ctx);
   std::unique_ptr<MapScene> scene;
   pausa* pause = nullptr;
