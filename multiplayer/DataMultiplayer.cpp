@@ -38,8 +38,6 @@ constexpr const char* kRoutine = "SetPosRot";
 constexpr const char* kAterrizar = "aterrizar";
 constexpr const char* kOnGround = "onGround";
 constexpr const char* kAgachado = "agachado";
-constexpr const char* kAccion = "accion";
-constexpr const char* kForceToStand = "forceToStand";
 constexpr const char* kRisingPack = "rising";
 constexpr int kDeadAction = 2;
 constexpr float kGlideSpeed = 0.6f;
@@ -268,7 +266,7 @@ void DataMultiplayer::ShowChat(const std::string& nickname, const std::string& m
 
 void DataMultiplayer::OnDead(const RpcCall& call) {
   if (!Arity(call, 0) || !control) return;
-  if (control->anim) control->anim->SetInt(kAccion, kDeadAction);
+  if (control->anim) control->anim->SetInt(controlador::kAccion, kDeadAction);
   control->transmitirRot = false;
   control->transmitirPos = false;
   context().journal().Record("player", {{"what", "dead seen"}, {"object", object().name()}});
@@ -279,7 +277,7 @@ void DataMultiplayer::OnRisin(const RpcCall& call) {
   const ManageGame* game = Game();
   const RisingPoint* point =
       game && game->cr ? game->cr->GetPointByOwner(kRisingPack, call.sender.nickname) : nullptr;
-  if (control->anim) control->anim->SetInt(kAccion, 0);
+  if (control->anim) control->anim->SetInt(controlador::kAccion, 0);
   if (point) {
     const engine::Transform& at = point->point ? *point->point : point->transform();
     transform().SetPosition(at.position());
@@ -293,7 +291,7 @@ void DataMultiplayer::OnRisin(const RpcCall& call) {
 
 void DataMultiplayer::OnStopAjustarPosRot(const RpcCall& call) {
   if (!Arity(call, 0)) return;
-  if (control && control->anim) control->anim->SetBool(kForceToStand, false);
+  if (control && control->anim) control->anim->SetBool(controlador::kForceToStand, false);
   RestoreStream();
   StopRoutine(kRoutine);
   gliding_ = false;
@@ -435,7 +433,7 @@ engine::Routine DataMultiplayer::SetPosRot(bool conRot) {
   }
   if (animator && !nameAnim.empty()) animator->SetInt(nameAnim, statusAnim);
   while (true) {
-    if (useVectorY && animator) animator->SetBool(kForceToStand, true);
+    if (useVectorY && animator) animator->SetBool(controlador::kForceToStand, true);
     const float d =
         useVectorY ? glm::length(target - tempPos) : glm::length(Horizontal(target - tempPos));
     tempPos = Metodos::MoveXZ(tempPos, target, kGlideSpeed, t, useVectorY);
@@ -455,7 +453,7 @@ engine::Routine DataMultiplayer::SetPosRot(bool conRot) {
 }
 
 void DataMultiplayer::EndGlide() {
-  if (control && control->anim) control->anim->SetBool(kForceToStand, false);
+  if (control && control->anim) control->anim->SetBool(controlador::kForceToStand, false);
   RestoreStream();
   gliding_ = false;
 }

@@ -42,8 +42,6 @@ constexpr const char* kTagObstaculo = "obstaculo";
 constexpr const char* kTagPickup = "pickup";
 constexpr const char* kTagClone = "PlayerClone";
 constexpr const char* kRootTag = "root";
-constexpr const char* kAccion = "accion";
-constexpr const char* kForceToStand = "forceToStand";
 constexpr const char* kClone = "clone";
 // What the copy's glide tells the animator: set the int "accion" to 2.
 constexpr const char* kVaultGlideParameters = "0002,accion";

@@ -55,6 +55,9 @@ class controlador : public engine::Component {
  public:
   // The remote call that shows a vault on the other clients: (target x, target z, strength).
   static constexpr const char* kSetPosObstacle = "SetPosObstacle";
+  // The character animator's action (0 none, 2 a vault or a death) and its stand-up override.
+  static constexpr const char* kAccion = "accion";
+  static constexpr const char* kForceToStand = "forceToStand";
   static constexpr float kDamp = 0.1f;
   static constexpr float kWalkDamp = 0.2f;
   static constexpr float kGroundRadius = 0.2f;

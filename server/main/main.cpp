@@ -26,34 +26,27 @@ std::vector<std::string> SplitRegions(const std::string& list) {
   return regions;
 }
 
-// What one client can make the server keep (server/Limits.h says why each default).
+// What one client can make the server keep (server/Limits.h says why each default); main has
+// every option show its default.
 void AddLimitOptions(CLI::App& app, server::Limits& limits) {
   app.add_option("--max-property-bytes", limits.propertyTableBytes,
                  "encoded bytes of one player's or one room's property table")
-      ->check(CLI::Range(size_t{64}, server::kMaxPropertyTableBytesSetting))
-      ->capture_default_str();
+      ->check(CLI::Range(size_t{64}, server::kMaxPropertyTableBytesSetting));
   app.add_option("--max-listed-property-bytes", limits.listedPropertyBytes,
                  "encoded bytes of the properties one room shows in the lobby")
-      ->check(CLI::Range(size_t{64}, size_t{8192}))
-      ->capture_default_str();
+      ->check(CLI::Range(size_t{64}, size_t{8192}));
   app.add_option("--max-buffered-calls", limits.bufferedCallsPerRoom,
-                 "buffered remote calls one room keeps for late joiners")
-      ->capture_default_str();
+                 "buffered remote calls one room keeps for late joiners");
   app.add_option("--max-buffered-calls-per-player", limits.bufferedCallsPerPlayer,
-                 "buffered remote calls one player may keep in its room")
-      ->capture_default_str();
+                 "buffered remote calls one player may keep in its room");
   app.add_option("--max-replay-bytes", limits.replayBytesPerRoom,
-                 "encoded bytes of the instantiations and buffered calls one room keeps")
-      ->capture_default_str();
+                 "encoded bytes of the instantiations and buffered calls one room keeps");
   app.add_option("--max-rooms-per-peer", limits.roomsCreatedPerPeer,
-                 "rooms one connection may create over its life")
-      ->capture_default_str();
+                 "rooms one connection may create over its life");
   app.add_option("--max-chat-channels", limits.chatChannelsPerUser,
-                 "chat channels one user is subscribed to at once")
-      ->capture_default_str();
+                 "chat channels one user is subscribed to at once");
   app.add_option("--max-chat-history-bytes", limits.chatHistoryBytes,
-                 "bytes of chat history the whole service keeps")
-      ->capture_default_str();
+                 "bytes of chat history the whole service keeps");
 }
 
 }  // namespace
@@ -67,29 +60,23 @@ int main(int argc, char** argv) {
   int timeoutMs = 10000;
   app.add_option("--port", net.port, "UDP port to listen on (0: any free port, printed)")
       ->required();
-  app.add_option("--bind", net.bind, "address to listen on")->capture_default_str();
-  app.add_option("--regions", regions, "comma-separated region codes served")
-      ->capture_default_str();
-  app.add_option("--max-ccu", config.maxCcu, "most users admitted at once (0: no limit)")
-      ->capture_default_str();
+  // Every option after the port shows its default in --help.
+  app.option_defaults()->always_capture_default();
+  app.add_option("--bind", net.bind, "address to listen on");
+  app.add_option("--regions", regions, "comma-separated region codes served");
+  app.add_option("--max-ccu", config.maxCcu, "most users admitted at once (0: no limit)");
   app.add_option("--timeout-ms", timeoutMs, "silence after which a peer is dropped")
-      ->check(CLI::Range(100, 600000))
-      ->capture_default_str();
+      ->check(CLI::Range(100, 600000));
   app.add_option("--operation-rate", config.operationLimit, "messages a peer may send a second")
-      ->check(CLI::Range(1, 1000000))
-      ->capture_default_str();
+      ->check(CLI::Range(1, 1000000));
   app.add_option("--operation-burst", config.operationBurst,
                  "messages a peer may send at once (0: one second's worth)")
-      ->check(CLI::Range(0, 1000000))
-      ->capture_default_str();
-  app.add_option("--chat-history", config.chatHistory, "messages each chat channel keeps")
-      ->capture_default_str();
+      ->check(CLI::Range(0, 1000000));
+  app.add_option("--chat-history", config.chatHistory, "messages each chat channel keeps");
   app.add_option("--send-interval-ms", config.sendIntervalMs,
                  "0: forward at the end of each pass; else at most this often")
-      ->check(CLI::Range(0, 1000))
-      ->capture_default_str();
-  app.add_option("--log-level", level, "trace, debug, info, warn, error or off")
-      ->capture_default_str();
+      ->check(CLI::Range(0, 1000));
+  app.add_option("--log-level", level, "trace, debug, info, warn, error or off");
   AddLimitOptions(app, config.limits);
   CLI11_PARSE(app, argc, argv);
 

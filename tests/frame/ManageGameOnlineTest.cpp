@@ -123,7 +123,7 @@ TEST(OnlineStartUp, ALateJoinerStartsAStartedGameAndSeesWhatEveryoneHolds) {
 
   GameClient& b = net.Join("Bruno456");
   b.room->SetLocalPlayerProperties({{std::string(keys::kWeapon), 5}});
-  ASSERT_TRUE(net.RunUntil([&] { return net.EverySceneComplete(); }));
+  ASSERT_TRUE(net.RunUntil([&] { return net.EveryoneSeesEveryone(); }));
   EXPECT_EQ(b.game()->startGame, 1);
   EXPECT_EQ(Owners(b), (std::vector<std::string>{"Bruno456", "Ana123"}));
 

@@ -4,30 +4,16 @@
 // only from its owner, and never runs its scene methods for a peer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "app/GameTypes.h"
-#include "engine/anim/AnimTypes.h"
 #include "engine/anim/Animator.h"
-#include "engine/anim/AnimatorController.h"
-#include "engine/core/Assets.h"
 #include "engine/core/Log.h"
-#include "engine/core/SceneManager.h"
-#include "engine/input/Input.h"
-#include "engine/input/ScriptedInput.h"
-#include "engine/net/RoomClient.h"
-#include "engine/physics/PhysicsTypes.h"
-#include "engine/platform/Platform.h"
-#include "engine/render/RenderTypes.h"
 #include "engine/ui/Text.h"
 #include "player/controlador.h"
 #include "player/inputMobile.h"
-#include "server/InProcessService.h"
-#include "tests/fixtures/player/Course.h"
-#include "tests/frame/MapScene.h"
+#include "tests/support/OnlineCourseRoom.h"
 #include "world/obstaculo.h"
 
 namespace cumbre::test {
@@ -35,89 +21,16 @@ namespace {
 
 using engine::Vec3;
 
-constexpr int64_t kFrameMs = 10;
-
-struct Client {
-  std::unique_ptr<engine::Context> ctx;
-  engine::net::RoomClient* room = nullptr;
-
-  ManageGame* game() const {
-    engine::ContextScope scope(*ctx);
-    return ManageGame::mg.get().get();
-  }
+struct Client : OnlineClient {
   controlador* own() const {
     ManageGame* g = game();
     return g && g->jugador ? g->jugador->GetComponent<controlador>() : nullptr;
   }
-  // This client's copy of the character owned by `owner`.
-  controlador* copyOf(const Client& owner) const {
-    engine::ContextScope scope(*ctx);
-    for (controlador* c : ctx->world().FindComponents<controlador>()) {
-      const auto* view = c->GetComponent<engine::net::NetworkView>();
-      if (view && view->owner() == owner.room->LocalActor()) return c;
-    }
-    return nullptr;
-  }
 };
 
-class ControladorOnlineTest : public ::testing::Test {
+class ControladorOnlineTest : public OnlineCourseRoom<Client> {
  protected:
-  ControladorOnlineTest() : service_(11) {}
-
-  Client& Join(const std::string& nickname) {
-    auto client = std::make_unique<Client>();
-    client->ctx = std::make_unique<engine::Context>(nickname, clients_.size() + 1);
-    engine::Context& ctx = *client->ctx;
-    engine::ContextScope scope(ctx);
-    RegisterTypes();
-    RegisterGameTypes();
-    engine::RegisterPhysicsTypes();
-    engine::RegisterAnimTypes();
-    engine::RegisterRenderTypes();
-    engine::RegisterUiTypes();
-    engine::Input::Of(ctx).UseScripted().SetPlatform({.isPhone = true, .isTouchScreen = true});
-    engine::Platform::Of(ctx).SetAdvertising(std::make_unique<engine::ScriptedAdvertising>());
-    engine::AssetRegistry::Of(ctx).SetBaseFolder(CUMBRE_SOURCE_DIR);
-    engine::LoadControllerAsset(ctx, kPlayerController);
-    engine::SceneManager::Of(ctx).AddToBuildList("Course", "tests/fixtures/player/course.json");
-    SaveLoad::multijugador.get() = true;
-    client->room = &engine::net::RoomClient::Install(ctx, service_.CreateClient());
-    client->room->SetAutomaticallySyncScene(true);
-    client->room->Connect({"us", "1", nickname});
-    clients_.push_back(std::move(client));
-    Client& added = *clients_.back();
-    RunUntil([&] { return added.room->IsConnected(); });
-    added.room->JoinRandomOrCreate({}, {}, "course");
-    RunUntil([&] { return added.room->InRoom(); });
-    return added;
-  }
-
-  void LoadCourse(Client& master) {
-    master.room->LoadLevel(0);
-    RunUntil([&] {
-      for (const auto& c : clients_) {
-        ManageGame* g = c->game();
-        if (!g || g->CantidadDeJugadores() != static_cast<int>(c->room->Players().size())) {
-          return false;
-        }
-      }
-      return true;
-    });
-    Run(300);  // the characters settle on the floor
-  }
-
-  void Run(int64_t ms) {
-    for (int64_t t = 0; t < ms; t += kFrameMs) Frame();
-  }
-  void Frame() {
-    for (auto& c : clients_) c->ctx->Step(kFrameMs / 1000.0f);
-    service_.Advance(kFrameMs);
-  }
-  template <class F>
-  bool RunUntil(F done, int64_t maxMs = 5000) {
-    for (int64_t t = 0; t < maxMs && !done(); t += kFrameMs) Frame();
-    return done();
-  }
+  ControladorOnlineTest() : OnlineCourseRoom(11, "tests/fixtures/player/course.json") {}
 
   // Starts a running vault on `c`'s own character, in front of the course's wall.
   void Vault(Client& c) {
@@ -129,9 +42,6 @@ class ControladorOnlineTest : public ::testing::Test {
     buttons->Saltar();
     ASSERT_TRUE(buttons->jumpObstacle);
   }
-
-  server::InProcessService service_;
-  std::vector<std::unique_ptr<Client>> clients_;
 };
 
 TEST_F(ControladorOnlineTest, CopiesAreTaggedAndShowTheOwnersNickname) {

@@ -95,6 +95,16 @@ Bytes Hello() {
   return EncodeMessage(msg::Hello{kProtocolVersion, "1", "raw", "us"});
 }
 
+// A raw peer that said hello and asked to join `room`, with the time for both to arrive.
+RawPeer RawPeerInRoom(Harness& h, const std::string& room) {
+  RawPeer raw(h);
+  h.Run(100);
+  raw.Send(Hello());
+  raw.Send(EncodeMessage(msg::JoinRoom{room}));
+  h.Run(100);
+  return raw;
+}
+
 bool DisconnectedWith(const std::vector<TransportEvent>& events, DisconnectCause cause) {
   return std::any_of(events.begin(), events.end(), [&](const TransportEvent& e) {
     return e.kind == TransportEvent::Kind::Disconnected && e.cause == cause;
@@ -210,13 +220,8 @@ TEST(NeverTrust, ForgedInstantiationsAndStreamsAreRefused) {
   Harness h;
   TestClient& a = h.Seat("a", "r");
   TestClient& b = h.Seat("b", "r");
-  int32_t aView = a.room.Instantiate("Player", {}, kIdentity);
-  h.Run(200);
-  RawPeer raw(h);
-  h.Run(100);
-  raw.Send(Hello());
-  raw.Send(EncodeMessage(msg::JoinRoom{"r"}));
-  h.Run(100);
+  int32_t aView = h.Spawn(a, "Player");
+  RawPeer raw = RawPeerInRoom(h, "r");
   log::Capture capture;
   raw.Send(EncodeMessage(msg::Instantiate{1001, "Fake", {}, kIdentity, 0, {}}));  // a's id range
   raw.Send(EncodeMessage(msg::Stream{aView, 1000, {Value(666)}}));
@@ -244,13 +249,8 @@ TEST(NeverTrust, AStreamFromANonControllerIsDroppedQuietly) {
   Harness h;
   TestClient& a = h.Seat("a", "r");
   TestClient& b = h.Seat("b", "r");
-  int32_t aView = a.room.Instantiate("Player", {}, kIdentity);
-  h.Run(200);
-  RawPeer raw(h);
-  h.Run(100);
-  raw.Send(Hello());
-  raw.Send(EncodeMessage(msg::JoinRoom{"r"}));
-  h.Run(100);
+  int32_t aView = h.Spawn(a, "Player");
+  RawPeer raw = RawPeerInRoom(h, "r");
   raw.Events();
   log::Capture capture;
   for (uint32_t i = 1; i <= 100; ++i) {
@@ -268,11 +268,7 @@ TEST(NeverTrust, ADatagramWithANonFiniteNumberIsMalformed) {
   Harness h;
   TestClient& a = h.Seat("a", "r");
   TestClient& b = h.Seat("b", "r");
-  RawPeer raw(h);
-  h.Run(100);
-  raw.Send(Hello());
-  raw.Send(EncodeMessage(msg::JoinRoom{"r"}));
-  h.Run(100);
+  RawPeer raw = RawPeerInRoom(h, "r");
   log::Capture capture;
   const float nan = std::numeric_limits<float>::quiet_NaN();
   raw.Send(EncodeMessage(msg::Instantiate{3001, "Box", {nan, 0, 0}, kIdentity, 0, {}}));
@@ -295,8 +291,7 @@ TEST(NeverTrust, NonFiniteNumbersAreRefusedBeforeTheyAreSent) {
   TestClient& b = h.Seat("b", "r");
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  int32_t view = a.room.Instantiate("Box", {}, kIdentity);
-  h.Run(200);
+  int32_t view = h.Spawn(a, "Box");
   log::Capture capture;
   EXPECT_EQ(a.room.Instantiate("Box", {nan, 0, 0}, kIdentity), 0);
   EXPECT_EQ(a.room.Instantiate("Box", {}, Quat(inf, 0, 0, 0)), 0);

@@ -3,37 +3,31 @@
 
 #include "engine/net/ChatClient.h"
 #include "server/InProcessService.h"
+#include "tests/server/ChatLines.h"
 
 namespace cumbre::test {
 namespace {
 
 using namespace engine::net;
 
-struct Inbox : ChatListener {
+// Also the connection: the chat's lines start with it.
+struct Inbox : ChatLines {
   void OnConnected() override { lines.push_back("connected"); }
-  void OnDisconnected(DisconnectCause cause) override {
-    lines.push_back(std::string("disconnected ") + std::string(CauseName(cause)));
-  }
-  void OnSubscribed(const std::string& channel) override {
-    lines.push_back("subscribed " + channel);
-  }
-  void OnMessages(const std::string& channel, const std::vector<std::string>& senders,
-                  const std::vector<std::string>& messages) override {
-    for (size_t i = 0; i < messages.size(); ++i) {
-      lines.push_back(channel + " " + senders[i] + ": " + messages[i]);
-    }
-  }
-  std::vector<std::string> lines;
 };
 
 class Chat : public ::testing::Test {
  protected:
-  ChatClient& Add(const std::string& user) {
+  ChatClient& Add(const std::string& user, const std::string& app = "app") {
     inboxes.push_back(std::make_unique<Inbox>());
     clients.push_back(std::make_unique<ChatClient>(service.CreateClient(), *inboxes.back()));
-    clients.back()->Connect({"us", "app", "1", user});
+    clients.back()->Connect({"us", app, "1", user});
     Run();
     return *clients.back();
+  }
+  // Every client so far subscribes to `channel` with up to 10 messages of history.
+  void SubscribeEveryone(const std::string& channel) {
+    for (auto& c : clients) c->Subscribe(channel, 10);
+    Run();
   }
   void Run(int ms = 200) {
     for (int t = 0; t < ms; t += 10) {
@@ -53,9 +47,7 @@ class Chat : public ::testing::Test {
 TEST_F(Chat, SubscribersGetEveryMessageWithItsSender) {
   ChatClient& ana = Add("ana");
   ChatClient& bo = Add("bo");
-  ana.Subscribe("Ombrelquisto", 10);
-  bo.Subscribe("Ombrelquisto", 10);
-  Run();
+  SubscribeEveryone("Ombrelquisto");
   ana.Publish("Ombrelquisto", "hola");
   Run();
   bo.Publish("Ombrelquisto", "hi");
@@ -86,11 +78,7 @@ TEST_F(Chat, HistoryKeepsTheLastMessagesAndGivesAtMostWhatIsAsked) {
 TEST_F(Chat, OtherChannelsAndOtherApplicationsStayApart) {
   ChatClient& ana = Add("ana");
   ChatClient& bo = Add("bo");
-  inboxes.push_back(std::make_unique<Inbox>());
-  clients.push_back(std::make_unique<ChatClient>(service.CreateClient(), *inboxes.back()));
-  clients.back()->Connect({"us", "other-app", "1", "cy"});
-  Run();
-  ChatClient& cy = *clients.back();
+  ChatClient& cy = Add("cy", "other-app");
   ana.Subscribe("a", 10);
   bo.Subscribe("b", 10);
   cy.Subscribe("a", 10);
@@ -105,10 +93,8 @@ TEST_F(Chat, OtherChannelsAndOtherApplicationsStayApart) {
 
 TEST_F(Chat, AUserIdBelongsToOneLiveConnection) {
   ChatClient& ana = Add("ana");
-  ChatClient& bo = Add("bo");
-  ana.Subscribe("c", 10);
-  bo.Subscribe("c", 10);
-  Run();
+  Add("bo");
+  SubscribeEveryone("c");
   ChatClient& impostor = Add("ana");
   EXPECT_FALSE(impostor.IsConnected());
   EXPECT_EQ(inboxes[2]->lines.back(), "disconnected InvalidAuthentication");

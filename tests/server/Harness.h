@@ -141,6 +141,13 @@ class Harness {
     for (int64_t t = 0; t < maxMs && !done(); t += 10) Run(10);
     return done();
   }
+  // The view of a `templateName` that `owner` instantiates at the origin, once every client has
+  // had the time to build it.
+  int32_t Spawn(TestClient& owner, const std::string& templateName) {
+    int32_t view = owner.room.Instantiate(templateName, {}, kIdentity);
+    Run(200);
+    return view;
+  }
   // A connected client seated in a room by name (created by the first to ask).
   TestClient& Seat(const std::string& nickname, const std::string& room, RoomOptions options = {}) {
     TestClient& c = Add(nickname);

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/ChatClient.h"
 #include "engine/net/Limits.h"
+#include "tests/server/ChatLines.h"
 #include "tests/server/Harness.h"
 
 namespace cumbre::test {
@@ -47,25 +48,9 @@ PropertyTable Large(const std::string& prefix, int keys) {
   return table;
 }
 
-struct ChatUser : ChatListener {
+struct ChatUser : ChatLines {
   explicit ChatUser(server::InProcessService& service) : client(service.CreateClient(), *this) {}
-  void OnSubscribed(const std::string& channel) override {
-    lines.push_back("subscribed " + channel);
-  }
-  void OnMessages(const std::string& channel, const std::vector<std::string>& senders,
-                  const std::vector<std::string>& messages) override {
-    for (size_t i = 0; i < messages.size(); ++i) {
-      lines.push_back(channel + " " + senders[i] + ": " + messages[i]);
-    }
-  }
-  void OnDisconnected(DisconnectCause cause) override {
-    lines.push_back(fmt::format("disconnected {}", CauseName(cause)));
-  }
-  bool Has(const std::string& line) const {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
   ChatClient client;
-  std::vector<std::string> lines;
 };
 
 // Chat users beside the harness's room clients, stepped with them.
@@ -168,8 +153,7 @@ struct Bound {
 bool Buffered(Harness& h, size_t n, bool alternate) {
   TestClient& a = h.Seat("a", "r");
   TestClient& b = h.Seat("b", "r");
-  int32_t view = a.room.Instantiate("Lever", {}, kIdentity);
-  h.Run(200);
+  int32_t view = h.Spawn(a, "Lever");
   for (size_t i = 1; i <= n; ++i) {
     TestClient& sender = alternate && i % 2 == 0 ? b : a;
     sender.room.Rpc(view, fmt::format("C{}", i), RpcTarget::AllBufferedViaServer);

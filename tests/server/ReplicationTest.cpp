@@ -32,8 +32,7 @@ TEST(RemoteCalls, ReachReceiversWithTheRealSenderAndTheTargetSet) {
   TestClient& a = h.Seat("a", "r");
   TestClient& b = h.Seat("b", "r");
   TestClient& c = h.Seat("c", "r");
-  int32_t view = a.room.Instantiate("Player", {}, kIdentity);
-  h.Run(200);
+  int32_t view = h.Spawn(a, "Player");
   b.room.Rpc(view, "Others", RpcTarget::Others, {Value("x")});
   b.room.Rpc(view, "All", RpcTarget::All);
   b.room.Rpc(view, "Master", RpcTarget::MasterClient, {Value(Vec3(1, 2, 3))});
@@ -102,8 +101,7 @@ TEST(Objects, OnlyTheOwnerDestroysAndOwnershipMovesOnRequest) {
   Harness h;
   TestClient& a = h.Seat("a", "r");
   TestClient& b = h.Seat("b", "r");
-  int32_t view = a.room.Instantiate("Lever", {}, kIdentity);
-  h.Run(200);
+  int32_t view = h.Spawn(a, "Lever");
   EXPECT_FALSE(b.room.Destroy(view));
   b.room.RequestOwnership(view);
   h.Run(200);
@@ -176,8 +174,7 @@ TEST(Streams, OnlyTheControllerStreams) {
   Harness h;
   TestClient& a = h.Seat("a", "r");
   TestClient& b = h.Seat("b", "r");
-  int32_t view = a.room.Instantiate("Player", {}, kIdentity);
-  h.Run(200);
+  int32_t view = h.Spawn(a, "Player");
   b.View(view).outgoing = Value(99);  // b does not own it, so it never writes
   a.View(view).outgoing = Value(5);
   h.Run(300);

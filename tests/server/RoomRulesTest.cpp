@@ -31,15 +31,13 @@ TEST(Room, ActorNumbersEndWhereViewIdsStillFitAndFreeOnesAreReused) {
   TestClient& a = h.Seat("a", "r");
   TestClient& b = h.Seat("b", "r");
   ASSERT_EQ(b.room.LocalActor(), kMaxActor);
-  int32_t last = b.room.Instantiate("Player", {}, kIdentity);
-  h.Run(200);
+  int32_t last = h.Spawn(b, "Player");
   EXPECT_EQ(last, kMaxActor * kViewsPerActor + 1);
   EXPECT_EQ(a.objects, (std::vector<std::string>{fmt::format("+{} Player", last)}));
 
   TestClient& c = h.Seat("c", "r");  // every number up to the end is out: the lowest free one
   EXPECT_EQ(c.room.LocalActor(), 1);
-  int32_t first = c.room.Instantiate("Player", {}, kIdentity);
-  h.Run(200);
+  int32_t first = h.Spawn(c, "Player");
   EXPECT_EQ(first, kViewsPerActor + 1);
   EXPECT_EQ(b.objects.back(), fmt::format("+{} Player", first));
   a.room.LeaveRoom();
@@ -60,8 +58,7 @@ TEST(Room, MasterLeavingPassesToTheLowestActorInTheDefinedOrder) {
   TestClient& a = h.Seat("a", "r");
   TestClient& b = h.Seat("b", "r");
   TestClient& c = h.Seat("c", "r");
-  int32_t aView = a.room.Instantiate("Player", {}, kIdentity);
-  h.Run(200);
+  int32_t aView = h.Spawn(a, "Player");
   // What the new master sees as it runs "player left": it is already master, the leaver's
   // object is gone and the leaver is off the list.
   struct Probe : RoomCallbacks {
