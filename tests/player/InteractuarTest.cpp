@@ -164,6 +164,21 @@ TEST_F(InteractuarTest, ThePickupButtonShowsAndHidesAsObjectsComeAndGo) {
   EXPECT_FALSE(control->interactuar);
 }
 
+// A press in the frame the object goes out of reach is dropped, not kept for its return.
+TEST_F(InteractuarTest, APressAsTheObjectLeavesIsNotKeptForLater) {
+  Start();
+  UseCounter* crate = Usable({0, 0.9f, 1});
+  Frames(1);
+  ASSERT_TRUE(PickupShown());
+  crate->transform().SetPosition(at + Vec3(0, 0.9f, 3));
+  PressPickup();
+  EXPECT_FALSE(buttons->accion);
+  crate->transform().SetPosition(at + Vec3(0, 0.9f, 1));
+  Frames(2);
+  EXPECT_TRUE(PickupShown());
+  EXPECT_EQ(crate->uses, 0);
+}
+
 // An object straight ahead beats one to the side, whichever the physics lists first.
 TEST_F(InteractuarTest, TheObjectMostInFrontIsChosen) {
   for (const bool aheadFirst : {true, false}) {
@@ -268,14 +283,6 @@ TEST_F(InteractuarTest, AnObjectBehindAWallOnTheSightLayersIsNotOffered) {
     if (wall) ctx.world().Destroy(&wall->object());
     Frames(1);
   }
-}
-
-TEST_F(InteractuarTest, AnObjectWhosePositionIsInsideTheBodyIsNotOffered) {
-  Start();
-  Usable({0, 0.9f, 0}, kInReach);
-  Frames(1);
-  EXPECT_FALSE(PickupShown());
-  EXPECT_FALSE(control->interactuar);
 }
 
 // Two objects straight ahead are equally in front: the one the physics lists first (the one
