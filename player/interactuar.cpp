@@ -81,10 +81,11 @@ bool interactuar::Available(const engine::Collider& col) const {
   const engine::Vec3 closest = engine::PhysicsWorld::Of(context()).ClosestPoint(*player, from);
   const engine::Vec3 towards = closest - from;
   if (glm::dot(towards, towards) <= 0) return false;  // inside the player's body
+  // The object must see the body: anything else on the sight layers hides it.
   const engine::Ray ray{from, glm::normalize(towards)};
-  return engine::PhysicsWorld::Of(context())
-      .Raycast(ray, engine::kInfinity, layerPlayer, engine::QueryTriggers::Collide)
-      .has_value();
+  const auto hit = engine::PhysicsWorld::Of(context()).Raycast(ray, engine::kInfinity, layerPlayer,
+                                                               engine::QueryTriggers::Collide);
+  return hit && hit->collider == player.get();
 }
 
 float interactuar::Frontness(const engine::Collider& col) const {

@@ -2,6 +2,7 @@
 // follows the player sideways, and its colliders switched off and on around the vault.
 #include <gtest/gtest.h>
 
+#include "app/GameTypes.h"
 #include "engine/core/Context.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
@@ -10,7 +11,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "frame/Eventos.h"
-#include "app/GameTypes.h"
+#include "tests/fixtures/player/Course.h"
 #include "world/obstaculo.h"
 
 namespace cumbre::test {
@@ -95,6 +96,21 @@ TEST_F(ObstaculoTest, ThePlayerInFrontGetsTheStartPointElseTheEndPoint) {
     PlaceAt(c.offset);
     EXPECT_EQ(wall->GetPos(*player), c.front ? wall->startPos.get() : wall->endPos.get());
   }
+}
+
+// The course's walls face +Z, away from the players' start: a player walking up to one from the
+// start begins the vault on its own side of the wall.
+TEST_F(ObstaculoTest, ACourseWallGivesAPlayerComingFromTheStartTheNearSide) {
+  obstaculo* course = nullptr;
+  {
+    engine::World::Construction construction(ctx.world());
+    course = Obstacle(ctx.world(), 10, 1.3f);
+  }
+  ctx.Step(kDt);
+  player->SetPosition({10, 0, 0});
+  engine::Transform* point = course->GetPos(*player);
+  ASSERT_NE(point, nullptr);
+  EXPECT_LT(point->position().z, 1.3f);
 }
 
 TEST_F(ObstaculoTest, WithoutAWidthLimitThePointsStayWhereTheyAre) {
