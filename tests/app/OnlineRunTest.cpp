@@ -201,10 +201,10 @@ TEST_F(OnlineRunTest, EveryClientJoinsOneRoomSpawnsSeesTheOthersAndPlays) {
   }
 }
 
-// With faults on every link, one seed gives the same events file byte for byte; another seed
-// gives another run.
+// With faults on every link, one seed gives the same events file byte for byte, claims included;
+// another seed gives another run.
 TEST_F(OnlineRunTest, ASeedReplaysTheRunExactly) {
-  RunOptions options = Course(2, 4);
+  RunOptions options = Course(2, 20);
   options.latencyMs = 80;
   options.jitterMs = 30;
   options.loss = 0.05;
@@ -215,7 +215,7 @@ TEST_F(OnlineRunTest, ASeedReplaysTheRunExactly) {
     ASSERT_EQ(app::Run(options), 0);
     runs.push_back(Text(options.eventsFile));
   }
-  EXPECT_FALSE(runs[0].empty());
+  EXPECT_NE(runs[0].find("\"object used\""), std::string::npos);
   EXPECT_EQ(runs[0], runs[1]);
   EXPECT_NE(runs[0], runs[2]);
 }
