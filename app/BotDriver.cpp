@@ -73,7 +73,10 @@ bool BotDriver::FindCharacter() {
       camera_ = &camera->transform();
   }
   legStart_ = context_.clock().time();
-  Happen("bot", {{"what", "start"}, {"character", character_->name()}},
+  Happen("bot",
+         {{"what", "start"},
+          {"character", character_->name()},
+          {"position", PositionJson(character_->transform().position())}},
          fmt::format("bot: playing '{}' from {}", character_->name(),
                      Text(character_->transform().position())));
   return true;
@@ -87,14 +90,16 @@ const BotWaypoint* BotDriver::Current() const {
 void BotDriver::BeforeFrame() {
   if (!FindCharacter()) return;
   FeedCameraDrag();
+  FeedTaps();
   if (finished_) return;
   if (vault_ != VaultStage::None) return PrepareVault();
+  if (!pickUpObject_.empty()) return PickUp();
   const BotWaypoint* waypoint = Current();
   if (!waypoint || !waypoint->point) return Finish();
   const engine::Vec3 position = character_->transform().position();
   const engine::Vec3 target = waypoint->point->position();
   const engine::Vec2 offset{target.x - position.x, target.z - position.z};
-  if (glm::length(offset) <= waypoint->radius) return Arrive(*waypoint);
+  if (glm::length(offset) <= waypoint->radius || InReach(*waypoint)) return Arrive(*waypoint);
   if (context_.clock().time() - legStart_ > kGiveUpSeconds) {
     engine::log::Warn("bot: gave up on waypoint {} '{}' at {}", index_,
                       waypoint->point->object().name(), Text(position));
@@ -116,10 +121,43 @@ void BotDriver::Arrive(const BotWaypoint& waypoint) {
   ++reached_;
   if (waypoint.action == BotAction::Jump) TapButton(kJumpButton);
   if (waypoint.action == BotAction::Vault) StartVault();
+  if (waypoint.action == BotAction::PickUp) StartPickUp(name);
   if (waypoint.lookPixels != 0) StartCameraDrag(waypoint.lookPixels);
   ++index_;
   legStart_ = context_.clock().time();
-  if (!Current()) Finish();
+  if (!Current() && !Busy()) Finish();
+}
+
+// An object to claim is reached once the pick-up button shows for it, or at the waypoint's radius.
+bool BotDriver::InReach(const BotWaypoint& waypoint) const {
+  return waypoint.action == BotAction::PickUp && ButtonShown(kPickupButton);
+}
+
+// A player stops at the object, and presses the pick-up button once the interaction check shows
+// it (the character stands on the ground, facing the object, and may interact).
+void BotDriver::StartPickUp(const std::string& object) {
+  ReleaseStick();
+  ReleaseSteer();
+  SetRunHeld(false);
+  SetCrouched(false);
+  pickUpObject_ = object;
+  pickUpStart_ = context_.clock().time();
+}
+
+void BotDriver::PickUp() {
+  if (ButtonShown(kPickupButton)) {
+    TapButton(kPickupButton);
+    Happen("bot", {{"what", "pickup"}, {"object", pickUpObject_}},
+           fmt::format("bot: presses pick-up at '{}', t={:.2f}s", pickUpObject_,
+                       context_.clock().time()));
+  } else if (context_.clock().time() - pickUpStart_ < kPickUpWaitSeconds) {
+    return;
+  } else {
+    engine::log::Warn("bot: no pick-up button at '{}' after {:.0f} s; goes on without it",
+                      pickUpObject_, kPickUpWaitSeconds);
+  }
+  pickUpObject_.clear();
+  legStart_ = context_.clock().time();
 }
 
 // The jump button vaults only from the idle state, with the stick forward or run held: the bot
@@ -240,23 +278,47 @@ void BotDriver::SetCrouched(bool crouched) {
   if (crouched == crouched_ || !ButtonPoint(kCrouchButton)) return;
   TapButton(kCrouchButton);
   crouched_ = crouched;
+  Happen("bot", {{"what", crouched ? "crouch" : "stand up"}},
+         fmt::format("bot: {}, t={:.2f}s", crouched ? "crouches" : "stands up",
+                     context_.clock().time()));
 }
 
+// A tap is down one frame and up the next, so a tap asked for while the finger is still up in
+// the air waits its turn.
 void BotDriver::TapButton(const std::string& id) {
-  const std::optional<engine::Vec2> point = ButtonPoint(id);
-  if (!point) return;
-  input_.TouchBegin(kTapFinger, *point);
-  input_.TouchEnd(kTapFinger);
+  taps_.push_back(id);
+  FeedTaps();
+}
+
+void BotDriver::FeedTaps() {
+  const uint64_t frame = context_.clock().frameCount();
+  while (!taps_.empty() && frame >= tapFreeFrame_) {
+    const std::optional<engine::Vec2> point = ButtonPoint(taps_.front());
+    taps_.pop_front();
+    if (!point) continue;
+    input_.TouchBegin(kTapFinger, *point);
+    input_.TouchEnd(kTapFinger);
+    tapFreeFrame_ = frame + 2;
+  }
+}
+
+const Boton* BotDriver::OnFootButton(const std::string& id) const {
+  PackBoton* pack = buttons_ ? buttons_->GetPackBot(PackBoton::kOnFoot) : nullptr;
+  const Boton* button = pack ? pack->Press(id) : nullptr;
+  return button && button->button ? button : nullptr;
 }
 
 std::optional<engine::Vec2> BotDriver::ButtonPoint(const std::string& id) const {
-  if (!buttons_) return std::nullopt;
-  PackBoton* pack = buttons_->GetPackBot(PackBoton::kOnFoot);
-  const Boton* button = pack ? pack->Press(id) : nullptr;
-  if (!button || !button->button) return std::nullopt;
+  const Boton* button = OnFootButton(id);
+  if (!button) return std::nullopt;
   const engine::RectTransform* rect = button->button->rectTransform();
   if (!rect) return std::nullopt;
   return Centre(*rect);
+}
+
+bool BotDriver::ButtonShown(const std::string& id) const {
+  const Boton* button = OnFootButton(id);
+  return button && button->button->object().activeInHierarchy();
 }
 
 std::optional<engine::Vec2> BotDriver::StickPoint() const {

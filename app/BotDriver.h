@@ -4,6 +4,8 @@
 // stick, taps and holds on the action buttons, drags on the camera's half of the screen), and
 // after each frame it reports what happened to the character (waypoints reached, animator
 // states entered, vaults, landings) to the log and the client's journal.
+#include <cstdint>
+#include <deque>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -20,6 +22,7 @@ class ScriptedInput;
 }  // namespace engine
 
 namespace cumbre {
+struct Boton;
 class controlador;
 class inputMobile;
 class myJoystick;
@@ -39,6 +42,8 @@ class BotDriver {
   static constexpr float kGiveUpSeconds = 25;
   // The longest the bot waits for the character to stand still before a vault.
   static constexpr float kIdleWaitSeconds = 2;
+  // The longest it waits, stopped at an object, for the pick-up button to show.
+  static constexpr float kPickUpWaitSeconds = 2;
 
   // `input` is the client's input source, which the bot feeds.
   BotDriver(engine::Context& context, engine::ScriptedInput& input, BotRoute& route);
@@ -64,6 +69,10 @@ class BotDriver {
   void Arrive(const BotWaypoint& waypoint);
   void StartVault();
   void PrepareVault();
+  bool InReach(const BotWaypoint& waypoint) const;
+  void StartPickUp(const std::string& object);
+  void PickUp();
+  bool Busy() const { return vault_ != VaultStage::None || !pickUpObject_.empty(); }
   void Finish();
   void Steer(engine::Vec3 target);
   void ReleaseStick();
@@ -73,7 +82,10 @@ class BotDriver {
   void SetRunHeld(bool held);
   void SetCrouched(bool crouched);
   void TapButton(const std::string& id);
+  void FeedTaps();
+  const Boton* OnFootButton(const std::string& id) const;
   std::optional<engine::Vec2> ButtonPoint(const std::string& id) const;
+  bool ButtonShown(const std::string& id) const;
   std::optional<engine::Vec2> StickPoint() const;
   engine::Vec2 StickVector(engine::Vec3 toTarget) const;
   void StartCameraDrag(float pixels);
@@ -108,8 +120,14 @@ class BotDriver {
   bool wasVaulting_ = false;
   int airborneFrames_ = 0;
   CameraDrag drag_;
+  // Buttons waiting to be tapped, and the first frame the tap finger is free again.
+  std::deque<std::string> taps_;
+  uint64_t tapFreeFrame_ = 0;
   VaultStage vault_ = VaultStage::None;
   float vaultStart_ = 0;
+  // The object the bot is stopped at to pick up, or empty.
+  std::string pickUpObject_;
+  float pickUpStart_ = 0;
 };
 
 }  // namespace cumbre::app

@@ -17,8 +17,10 @@ namespace cumbre::app {
 
 // How the bot goes to a waypoint.
 enum class BotMove { Walk, Run, Crouch };
-// What it does on arrival.
-enum class BotAction { None, Jump, Vault };
+// What it does on arrival. PickUp: the waypoint is an object to claim, reached once the
+// interaction check shows the pick-up button (or at the radius); the bot stops, waits for the
+// button if it has not shown yet, and presses it.
+enum class BotAction { None, Jump, Vault, PickUp };
 
 }  // namespace cumbre::app
 
@@ -32,10 +34,11 @@ struct engine::EnumNames<cumbre::app::BotMove> {
 
 template <>
 struct engine::EnumNames<cumbre::app::BotAction> {
-  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 3> values{
+  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 4> values{
       {{"none", cumbre::app::BotAction::None},
        {"jump", cumbre::app::BotAction::Jump},
-       {"vault", cumbre::app::BotAction::Vault}}};
+       {"vault", cumbre::app::BotAction::Vault},
+       {"pickup", cumbre::app::BotAction::PickUp}}};
 };
 
 namespace cumbre::app {

@@ -1,6 +1,7 @@
 #include "app/RemoteWatch.h"
 
 #include "app/JournalPosition.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogText.h"
@@ -10,6 +11,14 @@
 #include "player/controlador.h"
 
 namespace cumbre::app {
+
+namespace {
+
+// The copy's animator parameters that the owner's ground and crouch calls set.
+constexpr const char* kOnGround = "onGround";
+constexpr const char* kCrouched = "agachado";
+
+}  // namespace
 
 void RemoteWatch::AfterFrame() {
   for (controlador* character : context_.world().FindComponents<controlador>()) {
@@ -26,6 +35,11 @@ void RemoteWatch::See(int32_t viewId, engine::Object& object, int32_t owner,
   if (copies_.contains(viewId)) return;
   Copy& copy = copies_[viewId];
   copy.object = engine::Ref<engine::Object>(&object);
+  copy.animator = engine::Ref<engine::Animator>(object.GetComponent<engine::Animator>());
+  if (copy.animator) {
+    copy.onGround = copy.animator->GetBool(kOnGround);
+    copy.crouched = copy.animator->GetBool(kCrouched);
+  }
   copy.owner = owner;
   copy.nickname = nickname;
   copy.start = copy.last = object.transform().position();
@@ -41,9 +55,20 @@ void RemoteWatch::Follow(Copy& copy) {
   const engine::Vec3 position = copy.object->transform().position();
   copy.metres += glm::length(position - copy.last);
   copy.last = position;
+  FollowAnimator(copy);
   if (copy.moving || glm::length(position - copy.start) < kMovingMetres) return;
   copy.moving = true;
   Record("moves", copy);
+}
+
+void RemoteWatch::FollowAnimator(Copy& copy) {
+  if (!copy.animator) return;
+  const bool onGround = copy.animator->GetBool(kOnGround);
+  const bool crouched = copy.animator->GetBool(kCrouched);
+  if (onGround && !copy.onGround) Record("lands", copy);
+  if (crouched && !copy.crouched) Record("crouches", copy);
+  copy.onGround = onGround;
+  copy.crouched = crouched;
 }
 
 void RemoteWatch::Record(const std::string& what, const Copy& copy) {

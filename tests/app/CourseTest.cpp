@@ -1,6 +1,7 @@
 // The demo course as `cumbre` plays it: the scene file loads whole, and the bot, feeding touches
-// through the client's input, walks its route, vaults both obstacles and lands. Each case plays
-// one stretch of the route from where that stretch begins, so a few seconds of game time do.
+// through the client's input, walks its route, vaults both obstacles, lands, and claims the flag
+// and the bell with the pick-up button. Each case plays one stretch of the route from where that
+// stretch begins, so a few seconds of game time do.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -44,12 +45,15 @@ class CourseTest : public ::testing::Test {
     character = game->jugador.get();
   }
 
-  // Keeps the route's waypoints [first, last] and puts the character where the one before
-  // `first` stands (the start point for the first).
+  // Keeps the route's waypoints [first, last] and puts the character where the last one before
+  // `first` stands that is not an object to claim (which stands above the ground); the start
+  // point for the first.
   void PlayStretch(size_t first, size_t last) {
     std::vector<BotWaypoint> all = route->waypoints;
     ASSERT_LT(last, all.size());
-    if (first > 0) character->transform().SetPosition(all[first - 1].point->position());
+    size_t from = first;
+    while (from > 0 && all[from - 1].action == BotAction::PickUp) --from;
+    if (from > 0) character->transform().SetPosition(all[from - 1].point->position());
     route->waypoints.assign(all.begin() + first, all.begin() + last + 1);
     bot = std::make_unique<BotDriver>(ctx, *input, *route);
   }
@@ -114,6 +118,7 @@ struct Stretch {
   const char* vaulted;  // the obstacle the stretch vaults, or ""
   const char* state;    // an animator state the stretch enters, or ""
   bool lands;           // a jump comes down
+  const char* claimed;  // the object the stretch claims with the pick-up button, or ""
 };
 
 class CourseStretchTest : public CourseTest, public ::testing::WithParamInterface<Stretch> {};
@@ -126,9 +131,12 @@ TEST_P(CourseStretchTest, BotReachesEveryWaypoint) {
 
   EXPECT_TRUE(bot->finished());
   EXPECT_EQ(bot->reached(), static_cast<int>(stretch.last - stretch.first + 1));
-  // On the ground of the last waypoint: up the steps, down the ramp, back from a jump.
-  EXPECT_NEAR(character->transform().position().y, route->waypoints.back().point->position().y,
-              0.1f);
+  // On the ground of the last waypoint: up the steps, down the ramp, back from a jump (an object
+  // to claim stands above the ground).
+  if (!*stretch.claimed) {
+    EXPECT_NEAR(character->transform().position().y, route->waypoints.back().point->position().y,
+                0.1f);
+  }
   if (*stretch.vaulted) {
     const auto vaults = Records("vault");
     ASSERT_FALSE(vaults.empty());
@@ -139,15 +147,24 @@ TEST_P(CourseStretchTest, BotReachesEveryWaypoint) {
   if (*stretch.state) {
     EXPECT_TRUE(EnteredState(stretch.state)) << stretch.state;
   }
+  // A press of the button the interaction check showed, taken by the object once.
+  const auto claims = Records("world");
+  ASSERT_EQ(claims.size(), *stretch.claimed ? 1u : 0u);
+  if (*stretch.claimed) {
+    EXPECT_EQ(claims[0].value("what", ""), "object used");
+    EXPECT_EQ(claims[0].value("object", ""), stretch.claimed);
+  }
   ExpectNoWarnings();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Course, CourseStretchTest,
-    ::testing::Values(Stretch{"FirstVault", 0, 2, 6, "obstacle1", "", false},
-                      Stretch{"CrouchThenSteps", 3, 4, 6, "", "CaminarAgachado", false},
-                      Stretch{"RunDownTheRamp", 5, 6, 4, "", "Correr", false},
-                      Stretch{"VaultAfterRunThenJump", 7, 9, 6, "obstacle2", "Saltar", true}),
+    ::testing::Values(Stretch{"FirstVault", 0, 2, 6, "obstacle1", "", false, ""},
+                      Stretch{"ClaimTheFlag", 3, 3, 4, "", "", false, "Flag"},
+                      Stretch{"CrouchThenSteps", 4, 5, 6, "", "CaminarAgachado", false, ""},
+                      Stretch{"RunDownTheRamp", 6, 7, 4, "", "Correr", false, ""},
+                      Stretch{"VaultAfterRunThenJump", 8, 10, 6, "obstacle2", "Saltar", true, ""},
+                      Stretch{"RingTheBell", 11, 11, 4, "", "", false, "Bell"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CourseTest, DragOnTheRightHalfTurnsTheCamera) {

@@ -1,10 +1,12 @@
 // `cumbre --clients N`: N clients race the course in one room of the in-process service, each
 // its own context and bot, over stepped game time. Every client connects, joins the one room,
-// spawns its character, sees the others' copies arrive and move, and its bot plays its route;
-// every record names its client; a seed replays the run exactly; bad flags run nothing.
+// spawns its character on its own start point, sees the others' copies arrive, move, crouch and
+// land, and every claim of an object, in the owner's order; its bot plays its route; every record
+// names its client; a seed replays the run exactly; bad flags run nothing.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 
 #include "app/Runner.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "tests/support/TempFolder.h"
 
 namespace cumbre::app {
@@ -63,8 +66,95 @@ class OnlineRunTest : public ::testing::Test {
     return names;
   }
 
+  // What the owner's bot did, in its order: moving off, each crouch, each landing, and each press
+  // of the pick-up button that claimed its object.
+  static std::vector<std::string> Did(const Records& all, const std::string& client,
+                                      const std::string& nickname) {
+    std::set<std::string> claimed;
+    for (const auto& r : Of(all, client, "world")) {
+      if (r.value("what", "") == "object used" && r.value("user", "") == nickname)
+        claimed.insert(r.value("object", ""));
+    }
+    std::vector<std::string> did;
+    for (const auto& r : all) {
+      if (r.value("client", "") != client) continue;
+      const std::string kind = r.value("kind", ""), what = r.value("what", "");
+      if (kind == "landing") did.push_back("lands");
+      if (kind != "bot") continue;
+      if (what == "start") did.push_back("moves");
+      if (what == "crouch") did.push_back("crouches");
+      if (what == "pickup" && claimed.contains(r.value("object", "")))
+        did.push_back("claims " + r.value("object", ""));
+    }
+    return did;
+  }
+  // What a client saw the owner's character do, in the order it saw it.
+  static std::vector<std::string> Saw(const Records& all, const std::string& client,
+                                      const std::string& nickname) {
+    std::vector<std::string> saw;
+    for (const auto& r : all) {
+      if (r.value("client", "") != client) continue;
+      const std::string kind = r.value("kind", ""), what = r.value("what", "");
+      if (kind == "remote player" && r.value("nickname", "") == nickname &&
+          (what == "moves" || what == "crouches" || what == "lands"))
+        saw.push_back(what);
+      if (kind == "world" && what == "object used" && r.value("user", "") == nickname)
+        saw.push_back("claims " + r.value("object", ""));
+    }
+    return saw;
+  }
+  // Every use of an object a client saw, in its order.
+  static std::vector<std::string> Uses(const Records& all, const std::string& client) {
+    std::vector<std::string> uses;
+    for (const auto& r : Of(all, client, "world"))
+      uses.push_back(
+          fmt::format("{} {} {}", r.value("user", ""), r.value("what", ""), r.value("object", "")));
+    return uses;
+  }
+
   testsupport::TempFolder folder_;
 };
+
+// Client K spawns on start point K: two rows of eight, one metre apart, the first at the origin.
+engine::Vec3 StartPoint(int k) {
+  constexpr float kX[] = {0, 1, -1, 2, -2, 3, -3, 4};
+  return {kX[(k - 1) % 8], 0, k <= 8 ? 0.0f : -1.5f};
+}
+
+// Twenty seconds take every bot along the whole route: each claims what it can of the flag and
+// rings the bell, and every client sees every other move, claim, crouch and land in the order
+// the owner did it, and every use of an object in one order.
+TEST_F(OnlineRunTest, EveryClientSeesTheOthersMoveCrouchLandAndClaimInTheOwnersOrder) {
+  for (int clients : {2, 3}) {
+    SCOPED_TRACE(clients);
+    const RunOptions options = Course(clients, 20);
+    ASSERT_EQ(app::Run(options), 0);
+    const Records all = Read(options.eventsFile);
+    const std::vector<std::string> uses = Uses(all, "client1");
+    // The first to press takes the flag; every bot rings the bell.
+    ASSERT_EQ(uses.size(), 1u + clients);
+    EXPECT_EQ(uses[0], "Bot1 object used Flag");
+    for (int j = 1; j <= clients; ++j) {
+      const std::string owner = fmt::format("client{}", j), nickname = fmt::format("Bot{}", j);
+      SCOPED_TRACE(owner);
+      EXPECT_EQ(Uses(all, owner), uses);
+      EXPECT_TRUE(Of(all, owner, "error").empty());
+      const Records start = Of(all, owner, "bot");
+      ASSERT_FALSE(start.empty());
+      EXPECT_EQ(start[0]["what"], "start");
+      const engine::Vec3 at = StartPoint(j);
+      EXPECT_EQ(start[0]["position"], nlohmann::json::array({at.x, at.y, at.z}));
+
+      const std::vector<std::string> did = Did(all, owner, nickname);
+      for (const char* step : {"moves", "crouches", "lands", "claims Bell"})
+        EXPECT_NE(std::find(did.begin(), did.end(), step), did.end()) << step;
+      for (int i = 1; i <= clients; ++i) {
+        if (i == j) continue;
+        EXPECT_EQ(Saw(all, fmt::format("client{}", i), nickname), did) << "seen by client" << i;
+      }
+    }
+  }
+}
 
 // Six seconds take every bot over the first obstacle, so each copy has glided after its owner.
 TEST_F(OnlineRunTest, EveryClientJoinsOneRoomSpawnsSeesTheOthersAndPlays) {
@@ -111,10 +201,10 @@ TEST_F(OnlineRunTest, EveryClientJoinsOneRoomSpawnsSeesTheOthersAndPlays) {
   }
 }
 
-// With faults on every link, one seed gives the same events file byte for byte; another seed
-// gives another run.
+// With faults on every link, one seed gives the same events file byte for byte, claims included;
+// another seed gives another run.
 TEST_F(OnlineRunTest, ASeedReplaysTheRunExactly) {
-  RunOptions options = Course(2, 4);
+  RunOptions options = Course(2, 20);
   options.latencyMs = 80;
   options.jitterMs = 30;
   options.loss = 0.05;
@@ -125,7 +215,7 @@ TEST_F(OnlineRunTest, ASeedReplaysTheRunExactly) {
     ASSERT_EQ(app::Run(options), 0);
     runs.push_back(Text(options.eventsFile));
   }
-  EXPECT_FALSE(runs[0].empty());
+  EXPECT_NE(runs[0].find("\"object used\""), std::string::npos);
   EXPECT_EQ(runs[0], runs[1]);
   EXPECT_NE(runs[0], runs[2]);
 }
