@@ -17,8 +17,6 @@
 
 namespace cumbre {
 
-namespace {}  // namespace
-
 void SmoothSyncMovement::OnCreate() {
   if (!SaveLoad::multijugador.get()) {
     world().Destroy(this);
@@ -35,7 +33,8 @@ void SmoothSyncMovement::OnCreate() {
   // Until the first update arrives a copy stays where it was spawned.
   CorrectPos = localPos ? transform().localPosition() : transform().position();
   angle = transform().eulerAngles().y;
-  if (const engine::Animator* a = Animator()) {
+  // The animator may not have its controller yet; its values then start at zero.
+  if (const engine::Animator* a = Animator(); a && a->controller()) {
     rotCaminar = a->GetFloat(rotarCaminar);
     hori = a->GetFloat(horizontal);
     verti = a->GetFloat(vertical);
