@@ -25,6 +25,7 @@
 #include "player/motor.h"
 #include "player/step.h"
 #include "tests/fixtures/player/Course.h"
+#include "tests/player/CharacterScene.h"
 #include "tests/player/TouchScene.h"
 
 namespace cumbre::test {
@@ -48,23 +49,8 @@ constexpr Vec2 kStickForward{0, 80};
 class ControladorTest : public TouchFixture {
  protected:
   void Start(bool phone = true) {
-    engine::RegisterPhysicsTypes();
-    engine::RegisterAnimTypes();
-    RegisterTypes();
     engine::Registry::Global().Register<PickupProbe>();
-    auto& assets = engine::AssetRegistry::Of(ctx);
-    assets.SetBaseFolder(CUMBRE_SOURCE_DIR);
-    engine::LoadControllerAsset(ctx, kPlayerController);
-    engine::Object* male = assets.LoadTemplate("assets/templates/Male.json");
-    SceneOptions options;
-    options.characters = {};
-    options.playerId = "Male";
-    options.configure = [this, male](MapScene& s) {
-      engine::World& w = ctx.world();
-      s.game->jugadoresClone.emplace_back(male);
-      Floor(w);
-      buttons = w.CreateObject("Buttons")->AddComponent<inputMobile>();
-      s.game->inputMobile = buttons;
+    SceneOptions options = CharacterOnAFloor(ctx, buttons, [this](MapScene& s, engine::World& w) {
       align = w.CreateObject("Align")->AddComponent<Posicionar>();
       s.game->posicionar = align;
       s.game->mt = w.CreateObject("Metodos")->AddComponent<Metodos>();
@@ -73,7 +59,7 @@ class ControladorTest : public TouchFixture {
       rigControl = w.CreateObject("Rig Control")->AddComponent<RigCameraControl>();
       rigControl->rig = w.CreateObject("Rig")->AddComponent<OrbitRig>();
       s.game->rigCameraControl = rigControl;
-    };
+    });
     Build({.phone = phone}, std::move(options));
     character = scene->game->jugador.get();
     ASSERT_NE(character, nullptr);

@@ -21,6 +21,7 @@
 #include "player/interactuar.h"
 #include "tests/fixtures/player/Course.h"
 #include "tests/multiplayer/OnlineCourse.h"
+#include "tests/player/CharacterScene.h"
 #include "tests/player/TouchScene.h"
 
 namespace cumbre::test {
@@ -47,26 +48,11 @@ const Vec3 kInReach{0.45f, 0.9f, 0.5f};
 class InteractuarTest : public TouchFixture {
  protected:
   void Start() {
-    engine::RegisterPhysicsTypes();
-    engine::RegisterAnimTypes();
-    RegisterTypes();
     engine::Registry::Global().Register<UseCounter>();
-    auto& assets = engine::AssetRegistry::Of(ctx);
-    assets.SetBaseFolder(CUMBRE_SOURCE_DIR);
-    engine::LoadControllerAsset(ctx, kPlayerController);
-    engine::Object* male = assets.LoadTemplate("assets/templates/Male.json");
-    SceneOptions options;
-    options.characters = {};
-    options.playerId = "Male";
-    options.configure = [this, male](MapScene& s) {
-      engine::World& w = ctx.world();
-      s.game->jugadoresClone.emplace_back(male);
-      Floor(w);
-      buttons = w.CreateObject("Buttons")->AddComponent<inputMobile>();
-      s.game->inputMobile = buttons;
+    SceneOptions options = CharacterOnAFloor(ctx, buttons, [this](MapScene& s, engine::World& w) {
       health = w.CreateObject("Health")->AddComponent<playerHealth>();
       s.game->ph = health;
-    };
+    });
     Build({.phone = true}, std::move(options));
     AddPickupButton();
     engine::Object* character = scene->game->jugador.get();
