@@ -12,12 +12,17 @@ namespace engine {
 void InvokePersistent(const PersistentCall& call, const Value* dynamicArgument) {
   Object* target = call.target.get();
   if (!target) return;  // the wired object is gone: nothing to call
+  const Value& argument = call.dynamic && dynamicArgument ? *dynamicArgument : call.argument;
+  if (call.component == kObjectCalls) {
+    target->SetActive(argument.AsBool());
+    return;
+  }
   const ComponentType* type = Registry::Global().Find(call.component);
   if (!type) return;
   for (const auto& c : target->components()) {
     if (std::type_index(typeid(*c)) != type->type) continue;
     if (const MethodInfo* m = type->FindMethod(call.method)) {
-      m->invoke(*c, call.dynamic && dynamicArgument ? *dynamicArgument : call.argument);
+      m->invoke(*c, argument);
     }
     return;
   }
@@ -45,7 +50,8 @@ Value ValueFromJson(const nlohmann::json& j, const LoadContext& ctx, int depth) 
     const std::string key = j.begin().key();
     const nlohmann::json& inner = j.begin().value();
     auto numbers = [&](size_t n) {
-      if (!inner.is_array() || inner.size() != n) ctx.Fail("'" + key + "' needs " + std::to_string(n) + " numbers");
+      if (!inner.is_array() || inner.size() != n)
+        ctx.Fail("'" + key + "' needs " + std::to_string(n) + " numbers");
       std::vector<float> v;
       for (const auto& x : inner) {
         if (!x.is_number()) ctx.Fail("'" + key + "' needs numbers");
@@ -74,7 +80,8 @@ Value ValueFromJson(const nlohmann::json& j, const LoadContext& ctx, int depth) 
       return list;
     }
   }
-  ctx.Fail("a value is a number, bool, string, or one of {\"vec2\"|\"vec3\"|\"euler\"|\"list\": [...]}");
+  ctx.Fail(
+      "a value is a number, bool, string, or one of {\"vec2\"|\"vec3\"|\"euler\"|\"list\": [...]}");
 }
 
 }  // namespace
@@ -98,8 +105,14 @@ void LoadPersistentCalls(const nlohmann::json& j, std::vector<PersistentCall>& o
     p.component = call["component"].get<std::string>();
     p.method = call["method"].get<std::string>();
     const ComponentType* type = Registry::Global().Find(p.component);
-    if (!type) ctx.Fail("unknown component type '" + p.component + "' in a call");
-    if (!type->FindMethod(p.method)) {
+    if (p.component == kObjectCalls) {
+      if (p.method != kSetActive) {
+        ctx.Fail("an object's own call is \"" + std::string(kSetActive) + "\", not '" + p.method +
+                 "'");
+      }
+    } else if (!type) {
+      ctx.Fail("unknown component type '" + p.component + "' in a call");
+    } else if (!type->FindMethod(p.method)) {
       ctx.Fail("component type '" + p.component + "' has no method '" + p.method + "'");
     }
     if (call.contains("arg")) p.argument = ValueFromJson(call["arg"], ctx);

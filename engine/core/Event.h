@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Fields.h"
@@ -15,6 +16,11 @@
 #include "engine/core/Value.h"
 
 namespace engine {
+
+// A persistent call on the object itself rather than on one of its components: component
+// "Object", method "SetActive", whose argument (or the event's) switches the object on or off.
+inline constexpr std::string_view kObjectCalls = "Object";
+inline constexpr std::string_view kSetActive = "SetActive";
 
 struct PersistentCall {
   Ref<Object> target;
@@ -81,8 +87,8 @@ class Event {
   };
 
   ListenerId Add(Fn fn, std::shared_ptr<LifeBlock> life, std::string key) {
-    auto l = std::make_shared<Listener>(Listener{nextId_++, std::move(fn), std::move(life),
-                                                 std::move(key)});
+    auto l = std::make_shared<Listener>(
+        Listener{nextId_++, std::move(fn), std::move(life), std::move(key)});
     listeners_.push_back(l);
     return l->id;
   }

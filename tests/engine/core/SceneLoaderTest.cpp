@@ -137,6 +137,23 @@ TEST_F(SceneLoaderTest, ValidSceneBuildsObjectsPosesAndReferences) {
   EXPECT_EQ(door->GetComponent<LoaderDoor>()->opened, 3);
 }
 
+// A wired call may switch an object itself on or off, as buttons show and hide panels.
+TEST_F(SceneLoaderTest, CallsSwitchObjectsOnAndOff) {
+  const json scene = json::parse(R"({"scene": "Switch", "objects": [
+      {"id": "panel", "name": "Panel", "active": false},
+      {"id": "a", "components": [{"type": "LoaderLate", "fields": {"onDone": [
+          {"target": "panel", "component": "Object", "method": "SetActive", "arg": true},
+          {"target": "a", "component": "Object", "method": "SetActive", "arg": false}]}}]}]})");
+  const LoadedScene loaded = LoadScene(ctx, scene, "switch.json");
+  ASSERT_EQ(loaded.roots.size(), 2u);
+  Object* panel = loaded.roots[0].get();
+  auto* late = loaded.roots[1]->GetComponent<LoaderLate>();
+  ASSERT_TRUE(panel && late);
+  late->onDone.Invoke(0);
+  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_FALSE(late->object().activeSelf());
+}
+
 TEST_F(SceneLoaderTest, HooksRunAfterEveryFieldIsSetInExecutionOrder) {
   LoadScene(ctx, "tests/fixtures/scenes/sample.json");
   // The inactive door waits; the template's components never run hooks.
@@ -188,6 +205,10 @@ TEST_F(SceneLoaderTest, BrokenScenesNameFileObjectAndField) {
       {R"([{"id": "a", "components": [{"type": "LoaderLate", "fields": {"onDone": [
              {"target": "ghost", "component": "LoaderDoor", "method": "Open"}]}}]}])",
        "object 'a', component 'LoaderLate', field 'onDone': no object with id 'ghost'"},
+      {R"([{"id": "a", "components": [{"type": "LoaderLate", "fields": {"onDone": [
+             {"target": "a", "component": "Object", "method": "Destroy"}]}}]}])",
+       "object 'a', component 'LoaderLate', field 'onDone': an object's own call is "
+       "\"SetActive\", not 'Destroy'"},
       {R"([{"id": "a", "positon": [0, 0, 0]}])", "object 'a', field 'positon': unknown key"},
       {R"([{"id": "a", "position": [1, 2]}])",
        "object 'a', field 'position': expected a list of 3 numbers"},
