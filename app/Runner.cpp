@@ -10,6 +10,8 @@
 
 #include "app/BotDriver.h"
 #include "app/BotRoute.h"
+#include "app/BuildList.h"
+#include "app/ClientBots.h"
 #include "app/EventsFile.h"
 #include "app/GameTypes.h"
 #include "app/OnlineRun.h"
@@ -25,6 +27,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/nav/NavTypes.h"
@@ -183,6 +186,12 @@ std::unique_ptr<BotDriver> MakeBot(engine::Context& context, engine::ScriptedInp
   return std::make_unique<BotDriver>(context, input, *route);
 }
 
+bool StartScene(engine::Context& context, const RunOptions& options) {
+  if (!options.scene.empty()) return LoadSceneFile(context, options.scene);
+  if (!LoadBuildList(context, BaseFolder(options))) return false;
+  return engine::SceneManager::Of(context).LoadScene(std::max(options.map, 0));
+}
+
 long FrameCount(const RunOptions& options) {
   return std::lround(options.seconds * static_cast<float>(options.fps));
 }
@@ -216,15 +225,15 @@ int Run(const RunOptions& options) {
     ctx.SetPrefs(std::make_unique<engine::FilePrefs>(options.prefsFile));
 
   engine::ScriptedInput* input = PrepareClient(ctx, BaseFolder(options));
-  if (!input || !LoadSceneFile(ctx, options.scene)) return 2;
+  if (!input || !StartScene(ctx, options)) return 2;
 
-  std::unique_ptr<BotDriver> bot = MakeBot(ctx, *input, options);
+  ClientBots bots(ctx, *input, options, MenuPlan{});
   const float dt = 1.0f / static_cast<float>(options.fps);
   const long frames = FrameCount(options);
   for (long frame = 0; frame < frames; ++frame) {
-    if (bot) bot->BeforeFrame();
+    bots.BeforeFrame();
     ctx.Step(dt);
-    if (bot) bot->AfterFrame();
+    bots.AfterFrame();
   }
   engine::log::Info("ran {} frames, {:.2f} s of game time", ctx.clock().frameCount(),
                     ctx.clock().time());

@@ -17,7 +17,10 @@ class BotDriver;
 class BotRoute;
 
 struct RunOptions {
-  std::string scene = "scenes/sample.json";
+  // A scene file played alone; empty: the game's scene chain from its build list
+  // (app/BuildList.h), from the first loading scene, or from `map` when it is 0 or more.
+  std::string scene;
+  int map = -1;
   float seconds = 10;
   int fps = 60;
   uint64_t seed = 1;
@@ -69,6 +72,10 @@ BotRoute* FindRoute(engine::Context& context);
 // options ask for it (warning when the options ask and there is no route); else null.
 std::unique_ptr<BotDriver> MakeBot(engine::Context& context, engine::ScriptedInput& input,
                                    const RunOptions& options);
+
+// Builds the run's first scene: the scene file, or the build list's first scene (or `map`);
+// false, with the error logged, when it cannot.
+bool StartScene(engine::Context& context, const RunOptions& options);
 
 // The frames a run plays, and the folder its data paths resolve under.
 long FrameCount(const RunOptions& options);

@@ -7,7 +7,11 @@
 int main(int argc, char** argv) {
   cumbre::app::RunOptions options;
   CLI::App cli{"Cumbre: runs a scene headless and prints what happens"};
-  cli.add_option("--scene", options.scene, "scene file to load")->check(CLI::ExistingFile);
+  cli.add_option("--scene", options.scene,
+                 "a scene file to play alone (default: the game from its first loading scene)")
+      ->check(CLI::ExistingFile);
+  cli.add_option("--map", options.map, "build index of a map to start at, single-player")
+      ->check(CLI::NonNegativeNumber);
   cli.add_option("--seconds", options.seconds, "seconds of game time to run")
       ->check(CLI::PositiveNumber);
   cli.add_option("--fps", options.fps, "frames per second of game time")

@@ -48,12 +48,12 @@ Result PlayFixture(const MenuPlan& plan) {
 }
 
 TEST(MenuBotTest, PlaysTheStepsOfItsKindOfRunThroughTheControls) {
-  const Result online = PlayFixture({.online = true, .name = "Ana", .region = 1});
+  const Result online = PlayFixture(MenuPlan{.online = true, .name = "Ana", .region = 1});
   EXPECT_EQ(online.name, "Ana");
   EXPECT_EQ(online.region, 1);
   EXPECT_TRUE(online.done);
 
-  const Result alone = PlayFixture({.online = false, .name = "Ana", .region = 1});
+  const Result alone = PlayFixture(MenuPlan{.online = false, .name = "Ana", .region = 1});
   EXPECT_EQ(alone.name, "");
   EXPECT_EQ(alone.region, 2);
   EXPECT_TRUE(alone.done);
