@@ -35,9 +35,12 @@ void SeleccionarJugador::Seleccionar(const std::string& idPlayer) {
   auto chosen = std::find_if(jugadores.begin(), jugadores.end(),
                              [&](const Jugador& j) { return j.idName == idPlayer; });
   if (chosen == jugadores.end()) {
+    const Jugador* kept = actualSelect();
     engine::log::Error(
-        "'{}': no player with this name was found (\"{}\"); the choice stays as it was",
-        object().name(), engine::LogText(idPlayer));
+        "'{}': no player with this name was found (\"{}\"); every character is hidden and the "
+        "choice stays {}",
+        object().name(), engine::LogText(idPlayer),
+        kept ? fmt::format("\"{}\"", kept->idName) : std::string("empty"));
     return;
   }
   actualSelect_ = static_cast<size_t>(chosen - jugadores.begin());

@@ -118,7 +118,9 @@ TEST_F(SeleccionarTest, AButtonChoosesACharacterAndAnUnknownOneHidesThemAllButKe
 
   engine::log::Capture log;
   menu_.Press(menu_.characters, "Ghost\n");
-  EXPECT_TRUE(log.Contains("no player with this name was found (\"Ghost?\")"));
+  EXPECT_TRUE(
+      log.Contains("no player with this name was found (\"Ghost?\"); every character is "
+                   "hidden and the choice stays \"Female\""));
   EXPECT_EQ(chosen(), "Female");
   EXPECT_FALSE(shown(menu_.Model("Male")));
   EXPECT_FALSE(shown(menu_.Model("Female")));

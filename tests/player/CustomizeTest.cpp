@@ -154,7 +154,8 @@ class RpcCustProbe : public engine::Component {
   }
 };
 
-// What a player chooses on the menu's screens before going online.
+// What a player chooses on the menu's screens before going online. Every player also picks the
+// map "forest", whose number (2) is the backpack's: the characters do not answer to "MAP".
 struct Outfit {
   std::string character;
   std::string hat;
@@ -194,7 +195,8 @@ class CustomizeOnline : public OnlineCourseRoom<DressedClient> {
       SeleccionMenu menu(c.ctx->world());
       menu.Show(menu.characters);
       menu.Press(menu.characters, outfit.character);
-      for (const auto& [pack, option] : {std::pair{"hat", outfit.hat}, {"bag", outfit.bag}}) {
+      for (const auto& [pack, option] :
+           {std::pair{"hat", outfit.hat}, {"bag", outfit.bag}, {"map", std::string("forest")}}) {
         menu.Show(menu.packs.at(pack));
         menu.Press(menu.packs.at(pack), option);
       }
