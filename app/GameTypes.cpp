@@ -29,9 +29,12 @@
 #include "frame/TriggerManager.h"
 #include "frame/destroy.h"
 #include "frame/pausa.h"
+#include "menus/SeleccionarJugador.h"
+#include "menus/SeleccionarObjeto.h"
 #include "multiplayer/DataMultiplayer.h"
 #include "multiplayer/NetRotationSync.h"
 #include "multiplayer/SmoothSyncMovement.h"
+#include "player/Customize.h"
 #include "player/Posicionar.h"
 #include "player/controlador.h"
 #include "player/inputMobile.h"
@@ -64,8 +67,9 @@ void RegisterGameTypes() {
               RotationLock, SimulateCam, destroy, pausa>();
   RegisterAll<obstaculo, PickupObj, ObjetoUsable, ManageObjects>();
   RegisterAll<OrbitRig, cam, RigCameraControl>();
-  RegisterAll<controlador, inputMobile, interactuar, motor, myJoystick, Posicionar>();
+  RegisterAll<controlador, Customize, inputMobile, interactuar, motor, myJoystick, Posicionar>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement>();
+  RegisterAll<SeleccionarJugador, SeleccionarObjeto>();
 }
 
 }  // namespace cumbre

@@ -16,6 +16,9 @@ struct ObjectPlayer {
   std::string idObject;
   std::vector<engine::Ref<engine::Transform>> objects;
 
+  // Switches the option's objects on or off.
+  void Status(bool active) const;
+
   static void Describe(engine::StructBuilder<ObjectPlayer>& s);
 };
 
@@ -23,6 +26,9 @@ struct ObjectPlayer {
 struct PackObjectPlayer {
   std::string idPack;
   std::vector<ObjectPlayer> objects;
+
+  // Hides every option, then shows, for each id listed, the first option with that id.
+  void ActiveObjects(const std::vector<std::string>& lista) const;
 
   static void Describe(engine::StructBuilder<PackObjectPlayer>& s);
 };
@@ -34,7 +40,15 @@ struct Jugador {
   engine::Event<> Selected;
   engine::Event<> UnSelected;
 
+  // Shows or hides the preview models, then raises Selected or UnSelected.
+  void PlayerActive(bool active) const;
+  // Every pack `idPack` of this character shows exactly the options listed.
+  void UpdatePlayerObject(const std::string& idPack, const std::vector<std::string>& list) const;
+
   static void Describe(engine::StructBuilder<Jugador>& s);
 };
+
+// Switches each object that is not already in that state; empty references are skipped.
+void SetObjectsActive(const std::vector<engine::Ref<engine::Transform>>& objects, bool active);
 
 }  // namespace cumbre

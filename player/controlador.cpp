@@ -24,6 +24,7 @@
 #include "frame/SaveLoad.h"
 #include "frame/pausa.h"
 #include "frame/playerHealth.h"
+#include "player/Customize.h"
 #include "player/Posicionar.h"
 #include "player/climb.h"
 #include "player/falling.h"
@@ -165,6 +166,7 @@ void controlador::OnStart() {
   climb = engine::Ref<cumbre::climb>(GetComponent<cumbre::climb>());
   fallingPlayer = engine::Ref<cumbre::falling>(GetComponent<cumbre::falling>());
   interact = engine::Ref<cumbre::interactuar>(GetComponent<cumbre::interactuar>());
+  if (Customize* outfit = GetComponent<Customize>()) outfit->ApplyCustomize();
 }
 
 // The camera turns for the local character only, so only that controller hands itself over.
