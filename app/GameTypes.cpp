@@ -30,6 +30,7 @@
 #include "frame/destroy.h"
 #include "frame/pausa.h"
 #include "multiplayer/DataMultiplayer.h"
+#include "multiplayer/MenuMultiplayer.h"
 #include "multiplayer/NetRotationSync.h"
 #include "multiplayer/SmoothSyncMovement.h"
 #include "player/Posicionar.h"
@@ -65,7 +66,7 @@ void RegisterGameTypes() {
   RegisterAll<obstaculo, PickupObj, ObjetoUsable, ManageObjects>();
   RegisterAll<OrbitRig, cam, RigCameraControl>();
   RegisterAll<controlador, inputMobile, interactuar, motor, myJoystick, Posicionar>();
-  RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement>();
+  RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement, MenuMultiplayer>();
 }
 
 }  // namespace cumbre
