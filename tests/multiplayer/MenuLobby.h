@@ -44,9 +44,20 @@ struct LobbyClient {
     ASSERT_NE(m, nullptr) << ctx->name() << " has no lobby";
     f(*m);
   }
+  // The scene object of that name, shown or hidden.
+  engine::Object* Obj(const std::string& name) const {
+    for (const auto& o : ctx->world().objects()) {
+      if (o->name() == name && !o->isTemplate()) return o.get();
+    }
+    return nullptr;
+  }
   bool Shown(const std::string& name) const {
-    engine::Object* o = ctx->world().Find(name);
+    engine::Object* o = Obj(name);
     return o && o->activeSelf();
+  }
+  void Set(const std::string& name, bool shown) const {
+    engine::ContextScope scope(*ctx);
+    Obj(name)->SetActive(shown);
   }
   // The panels shown, in the fixture's order.
   std::vector<std::string> Panels() const {

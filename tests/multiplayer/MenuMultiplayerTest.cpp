@@ -384,11 +384,7 @@ TEST_F(MenuLobby, ARoomCreatedByNameLoadsItsMapOnEveryoneAndRefusesWhatItShould)
     LobbyClient& c = Online(std::string("c") + row.name);
     const std::string field = row.create ? "RoomName" : "RoomNameJoin";
     Type(c, field, row.room);
-    {
-      engine::ContextScope scope(*c.ctx);
-      c.ctx->world().Find(row.create ? "MsmCreando" : "msmJoin")->SetActive(true);
-      c.ctx->world().Find(row.create ? "botonCrear" : "botonUnirse")->SetActive(false);
-    }
+    c.Set(row.create ? "MsmCreando" : "msmJoin", true);
     c.Do([&](MenuMultiplayer& m) { row.create ? m.CreatingGame() : m.JoinGame(); });
     const std::string errorObject = row.create ? "error" : "errorJoin";
     ASSERT_TRUE(RunUntil([&] { return c.Shown(errorObject); }));
@@ -426,10 +422,7 @@ TEST_F(MenuLobby, ARoomCreatedByNameWithoutAMapIsLeftAndTheCreateFormShowsItsErr
     c.SetChoices(choices);
     Type(c, "RoomName", "sala");
     c.Do([](MenuMultiplayer& m) { m.CreateGame(); });
-    {
-      engine::ContextScope scope(*c.ctx);
-      c.ctx->world().Find("MsmCreando")->SetActive(true);
-    }
+    c.Set("MsmCreando", true);
     engine::log::Capture log;
     c.Do([](MenuMultiplayer& m) { m.CreatingGame(); });
     ASSERT_TRUE(RunUntil([&] { return c.Shown("error"); }));
