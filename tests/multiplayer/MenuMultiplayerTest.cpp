@@ -9,6 +9,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/net/EnetClientTransport.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
@@ -292,9 +294,11 @@ TEST_F(MenuLobby, ADisconnectOnTheLoadingScreenGoesBackToTheMenu) {
   }
   Frame();
   ASSERT_EQ(a.Scene(), "Load");
+  engine::log::Capture log;
   service().network().SetCut(a.peer, true);
   ASSERT_TRUE(RunUntil([&] { return !a.room->IsConnected(); }));
   Frame();
+  EXPECT_TRUE(log.Contains("(ClientTimeout); back to the menu"));
   EXPECT_EQ(a.Scene(), "Load");
   EXPECT_EQ(a.save()->SceneToLoadIndex, 0);
 }
@@ -604,6 +608,42 @@ TEST_F(MenuLobby, TheWayIntoARoomIsOneFlagCopiedToTheSettingsEachFrame) {
     EXPECT_EQ(c.Static(SaveLoad::random), row.random);
     EXPECT_EQ(c.Static(SaveLoad::create), row.create);
     EXPECT_EQ(c.Static(SaveLoad::join), row.join);
+  }
+}
+
+TEST_F(MenuLobby, BackToThePanelLeavesTheLobbyAndTheDebugKeysLogTheCounts) {
+  LobbyClient& c = Online("a");
+  Fill(2);
+  engine::ScriptedInput* keys = nullptr;
+  {
+    engine::ContextScope scope(*c.ctx);
+    keys = &engine::Input::Of(*c.ctx).UseScripted();
+  }
+  engine::log::Capture log;
+  keys->TapKey("p");
+  Run(100);
+  EXPECT_TRUE(log.Contains("players 3"));
+  keys->TapKey("r");
+  Frame();
+  EXPECT_TRUE(log.Contains("rooms 0"));
+  c.Do([](MenuMultiplayer& m) {
+    m.ControlPanel("Search", false);
+    m.BackToPanel();
+  });
+  EXPECT_FALSE(c.room->InLobby());
+  EXPECT_EQ(c.Panels(), Panels{"PanelGame"});
+}
+
+TEST_F(MenuLobby, InternetFollowsTheDevicesReachability) {
+  LobbyClient& c = Add("a");
+  engine::ContextScope scope(*c.ctx);
+  auto& reach = engine::Platform::Of(*c.ctx).SetReachability(
+      std::make_unique<engine::ScriptedReachability>());
+  for (auto [state, online] : {std::pair{engine::NetworkReachability::NotReachable, false},
+                               std::pair{engine::NetworkReachability::ViaCarrier, true},
+                               std::pair{engine::NetworkReachability::ViaLocalArea, true}}) {
+    reach.Set(state);
+    EXPECT_EQ(c.menu()->Internet(), online);
   }
 }
 
