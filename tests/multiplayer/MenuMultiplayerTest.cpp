@@ -95,6 +95,21 @@ TEST_F(MenuLobby, ConnectingUsesTheSavedRegionANumberedNicknameAndShowsStatus) {
   }
 }
 
+TEST_F(MenuLobby, ALongNameIsCutSoTheNicknameFitsTheService) {
+  LobbyClient& c = Add("a");
+  std::string name;
+  for (int i = 0; i < 40; ++i) name += "\xC3\xB1";  // 40 two-byte characters
+  c.Do([&](MenuMultiplayer& m) {
+    m.SetPick([](int min, int) { return min; });
+    m.IntroducirNombre(name);
+    m.Conectarse();
+  });
+  ASSERT_TRUE(RunUntil([&] { return c.Shown("PanelGame"); }));
+  // 30 characters (60 bytes) fit with the suffix in the service's 64.
+  EXPECT_EQ(c.room->nickname(), name.substr(0, 60) + "300");
+  EXPECT_EQ(c.Static(SaveLoad::nombre), name);
+}
+
 TEST_F(MenuLobby, TheConnectionGoesToTheSavedRegion) {
   LobbyClient& eu = Online("eu", 1);
   Type(eu, "RoomName", "sala");
@@ -283,6 +298,23 @@ TEST_F(MenuLobby, ADisconnectInAMapGoesBackToTheLobbysPanelForItsCause) {
   service().server().Shutdown();
   ASSERT_TRUE(RunUntil([&] { return b.Scene() == "Load"; }));
   EXPECT_EQ(LastCause(b), DisconnectCause::DisconnectByDisconnectMessage);
+}
+
+TEST_F(MenuLobby, EveryCauseFromAMapLandsOnItsPanelBackInTheMenu) {
+  LobbyClient& c = Add("a");
+  for (int value = 0; value < engine::net::kDisconnectCauseCount; ++value) {
+    const DisconnectCause cause = *engine::net::CauseFromValue(value);
+    SCOPED_TRACE(engine::net::CauseName(cause));
+    engine::ContextScope scope(*c.ctx);
+    engine::SceneManager& scenes = engine::SceneManager::Of(*c.ctx);
+    ASSERT_TRUE(scenes.LoadScene("Map"));
+    LobbyReturn::Of(*c.ctx).OnDisconnected(cause);
+    Frame();
+    ASSERT_EQ(c.Scene(), "Load");
+    ASSERT_TRUE(scenes.LoadScene(0));
+    Frame();
+    EXPECT_EQ(c.Panels(), PanelsFor(cause, false));
+  }
 }
 
 TEST_F(MenuLobby, ADisconnectOnTheLoadingScreenGoesBackToTheMenu) {
