@@ -313,7 +313,8 @@ void MenuMultiplayer::OnJoinedRoom() {
     engine::log::Info("cargamos escena {}", kDefaultMap);
     return;
   }
-  const CustomizeObjs* map = Saved() ? Saved()->GetHashtable(keys::kMap) : nullptr;
+  const SaveLoad* save = Saved();
+  const CustomizeObjs* map = save ? save->GetHashtable(keys::kMap) : nullptr;
   const auto& buildList = engine::SceneManager::Of(context()).buildList();
   if (map && map->extraId >= 0 && map->extraId < static_cast<int>(buildList.size())) {
     room.LoadLevel(map->extraId);
