@@ -32,6 +32,7 @@
 #include "menus/SeleccionarJugador.h"
 #include "menus/SeleccionarObjeto.h"
 #include "multiplayer/DataMultiplayer.h"
+#include "multiplayer/MenuMultiplayer.h"
 #include "multiplayer/NetRotationSync.h"
 #include "multiplayer/SmoothSyncMovement.h"
 #include "player/Customize.h"
@@ -68,7 +69,7 @@ void RegisterGameTypes() {
   RegisterAll<obstaculo, PickupObj, ObjetoUsable, ManageObjects>();
   RegisterAll<OrbitRig, cam, RigCameraControl>();
   RegisterAll<controlador, Customize, inputMobile, interactuar, motor, myJoystick, Posicionar>();
-  RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement>();
+  RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement, MenuMultiplayer>();
   RegisterAll<SeleccionarJugador, SeleccionarObjeto>();
 }
 

@@ -111,7 +111,12 @@ void NetworkObjects::LoadLevel(int32_t buildIndex) {
   bool accepted = scenes.LoadScene(buildIndex);
   scenes.sceneLoaded.RemoveListener(listener);
   if (!accepted) {
-    log::Error("network: cannot follow the room to level {}: {}", buildIndex, scenes.lastError());
+    const Player* master = room_.MasterClient();
+    log::Error(
+        "network: cannot follow the room to level {} loaded by actor {} (\"{}\"): {}; this "
+        "client stays in its scene",
+        buildIndex, master ? master->actor : 0, master ? LogText(master->nickname) : "",
+        scenes.lastError());
     return;
   }
   if (loaded) return;

@@ -17,10 +17,25 @@ struct SimNetwork::Link {
   bool cut = false;
   bool clientClosed = false;
   bool serverClosed = false;
+  // Each connection the client opens on the link is a new epoch; what an older one sent is
+  // dropped on arrival. The server side knows the epoch of the last connect it took.
+  uint32_t epoch = 0;
+  uint32_t serverEpoch = 0;
+  bool opened = false;           // the client connected on it before
+  bool serverConnected = false;  // the server took a connect on it
   SimStats stats;
   Direction up;    // client to server
   Direction down;  // server to client
   std::vector<TransportEvent> inbox;
+
+  // A new connection after an earlier one: fresh channels, nothing left over.
+  void Reopen() {
+    ++epoch;
+    clientClosed = false;
+    up = {};
+    down = {};
+    inbox.clear();
+  }
 };
 
 class SimNetwork::Client : public ClientTransport {
@@ -31,6 +46,8 @@ class SimNetwork::Client : public ClientTransport {
   std::optional<DisconnectCause> Connect(const std::string&) override {
     Link* link = net_.Find(peer_);
     if (!link) return DisconnectCause::ExceptionOnConnect;
+    if (link->opened) link->Reopen();
+    link->opened = true;
     net_.Transmit(*link, true, Item{peer_, true, Channel::Reliable, 0, ItemKind::Connect, {}, {}});
     return std::nullopt;
   }
@@ -96,9 +113,13 @@ void SimNetwork::SetCut(PeerId peer, bool cut) {
   if (Link* link = Find(peer)) link->cut = cut;
 }
 
+bool SimNetwork::ServerMaySend(const Link* link) {
+  return link && !link->serverClosed && link->serverEpoch == link->epoch;
+}
+
 void SimNetwork::Send(PeerId peer, Channel channel, Bytes datagram) {
   Link* link = Find(peer);
-  if (!link || link->serverClosed) return;
+  if (!ServerMaySend(link)) return;
   Count(stats_, false, datagram.size());
   Count(link->stats, false, datagram.size());
   Transmit(*link, false, Item{peer, false, channel, 0, ItemKind::Data, std::move(datagram), {}});
@@ -108,12 +129,14 @@ void SimNetwork::Disconnect(PeerId peer, DisconnectCause cause) {
   Link* link = Find(peer);
   if (!link || link->serverClosed) return;
   link->serverClosed = true;
+  if (link->serverEpoch != link->epoch) return;  // the client has moved on
   Transmit(*link, false, Item{peer, false, Channel::Reliable, 0, ItemKind::Disconnect, {}, cause});
 }
 
 void SimNetwork::Transmit(Link& link, bool toServer, Item item) {
   Direction& dir = toServer ? link.up : link.down;
   item.sequence = dir.nextSequence[static_cast<int>(item.channel)]++;
+  item.epoch = link.epoch;
   if (link.cut) return;
   const LinkConditions& c = link.conditions;
   int64_t at = now_ + Delay(c);
@@ -135,7 +158,7 @@ void SimNetwork::Schedule(int64_t at, const Item& item) {
 
 void SimNetwork::Arrive(Item item) {
   Link* link = Find(item.peer);
-  if (!link || link->cut) return;
+  if (!link || link->cut || item.epoch != link->epoch) return;
   Direction& dir = item.toServer ? link->up : link->down;
   if (item.channel == Channel::Unreliable) {
     bool stale = dir.anyUnreliable && item.sequence <= dir.lastUnreliable;
@@ -157,24 +180,7 @@ void SimNetwork::Arrive(Item item) {
 }
 
 void SimNetwork::Deliver(Link& link, Item item) {
-  if (item.toServer) {
-    if (!server_ || link.serverClosed) return;
-    switch (item.kind) {
-      case ItemKind::Connect:
-        server_->OnPeerConnected(item.peer, now_);
-        Transmit(link, false,
-                 Item{item.peer, false, Channel::Reliable, 0, ItemKind::Connect, {}, {}});
-        break;
-      case ItemKind::Data:
-        server_->OnPeerDatagram(item.peer, item.channel, item.data, now_);
-        break;
-      case ItemKind::Disconnect:
-        link.serverClosed = true;
-        server_->OnPeerDisconnected(item.peer, now_);
-        break;
-    }
-    return;
-  }
+  if (item.toServer) return DeliverToServer(link, item);
   if (link.clientClosed) return;
   TransportEvent event;
   event.channel = item.channel;
@@ -193,6 +199,27 @@ void SimNetwork::Deliver(Link& link, Item item) {
       break;
   }
   link.inbox.push_back(std::move(event));
+}
+
+void SimNetwork::DeliverToServer(Link& link, const Item& item) {
+  if (!server_) return;
+  if (item.kind == ItemKind::Connect) {
+    // An earlier connection whose goodbye was lost ends first, as a timeout would end it.
+    if (link.serverConnected && !link.serverClosed) server_->OnPeerDisconnected(item.peer, now_);
+    link.serverConnected = true;
+    link.serverClosed = false;
+    link.serverEpoch = item.epoch;
+    server_->OnPeerConnected(item.peer, now_);
+    Transmit(link, false, Item{item.peer, false, Channel::Reliable, 0, ItemKind::Connect, {}, {}});
+    return;
+  }
+  if (link.serverClosed) return;
+  if (item.kind == ItemKind::Data) {
+    server_->OnPeerDatagram(item.peer, item.channel, item.data, now_);
+    return;
+  }
+  link.serverClosed = true;
+  server_->OnPeerDisconnected(item.peer, now_);
 }
 
 SimNetwork::Link* SimNetwork::Find(PeerId peer) {

@@ -2,10 +2,11 @@
 // The in-process network: several client transports and one server handler in one process,
 // delivered only when the test advances the network's clock. Each link can add latency, jitter,
 // loss, duplication and reordering, all drawn from one seeded generator, so a run replays
-// exactly. The reliable channel behaves as a reliable ordered channel does (a lost datagram is
-// resent after a delay and holds back those behind it; duplicates are dropped); the unreliable
-// channel loses, duplicates and reorders for real, and by default drops a datagram older than
-// one already delivered, as a sequenced channel does.
+// exactly. A client transport may connect again after its connection ended, as a new
+// connection of the same peer id. The reliable channel behaves as a reliable ordered channel does
+// (a lost datagram is resent after a delay and holds back those behind it; duplicates are dropped);
+// the unreliable channel loses, duplicates and reorders for real, and by default drops a datagram
+// older than one already delivered, as a sequenced channel does.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -75,12 +76,16 @@ class SimNetwork : public ServerOutput {
     ItemKind kind = ItemKind::Data;
     Bytes data;
     DisconnectCause cause = DisconnectCause::None;
+    uint32_t epoch = 0;  // of the connection that sent it
   };
 
   void Transmit(Link& link, bool toServer, Item item);
   void Schedule(int64_t at, const Item& item);
   void Arrive(Item item);
   void Deliver(Link& link, Item item);
+  void DeliverToServer(Link& link, const Item& item);
+  // The server reaches the client's current connection only, and only while it is open.
+  static bool ServerMaySend(const Link* link);
   Link* Find(PeerId peer);
   static void Count(SimStats& stats, bool toServer, size_t bytes);
   int64_t Delay(const LinkConditions& c);

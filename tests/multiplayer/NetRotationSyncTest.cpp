@@ -15,7 +15,6 @@
 namespace cumbre::test {
 namespace {
 
-
 // Writes one chosen value in the rotation's place of the stream, as a faulty or hostile peer.
 struct Liar : Component, StreamObserver {
   Value value = Value(Vec2(0, 0));

@@ -1,6 +1,7 @@
 // Admission, disconnect causes, and a server that keeps serving whatever a peer sends.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "engine/core/Log.h"
@@ -45,6 +46,45 @@ TEST(Admission, DisconnectByClientReachesTheOthers) {
   EXPECT_EQ(b.room.Players().size(), 1u);
   b.room.Quit();
   EXPECT_EQ(b.recorder.events.back(), "disconnected ApplicationQuit");
+}
+
+TEST(Admission, AClientConnectsAgainOnItsOwnTransport) {
+  struct Case {
+    const char* name;
+    std::function<void(Harness&, TestClient&)> end;
+  };
+  const std::vector<Case> cases{
+      {"it left",
+       [](Harness& h, TestClient& a) {
+         a.room.Disconnect();
+         h.Run(200);
+       }},
+      {"it left and connects in the same frame", [](Harness&, TestClient&) {}},
+      {"its link went silent",
+       [](Harness& h, TestClient& a) {
+         a.room.SetTimeoutMs(500);
+         h.service.network().SetCut(1, true);
+         ASSERT_TRUE(h.RunUntil([&] { return !a.room.IsConnected(); }));
+         h.service.network().SetCut(1, false);
+       }},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    Harness h;
+    TestClient& a = h.Seat("a", "r");
+    TestClient& b = h.Seat("b", "r");
+    row.end(h, a);
+    if (a.room.IsConnected()) a.room.Disconnect();
+    ASSERT_TRUE(a.room.Connect({"us", "1", "a2"}));
+    ASSERT_TRUE(h.RunUntil([&] { return a.room.IsConnected(); }));
+    ASSERT_TRUE(h.RunUntil([&] { return b.room.Players().size() == 1u; }));
+    a.room.JoinRoom("r");
+    ASSERT_TRUE(h.RunUntil([&] { return a.room.InRoom(); }));
+    h.Run(100);
+    EXPECT_EQ(a.room.Players().size(), 2u);
+    EXPECT_EQ(b.room.Players().size(), 2u);
+    EXPECT_EQ(b.room.Players().back().nickname, "a2");
+  }
 }
 
 TEST(Timeouts, ASilentServerAndASilentClientAreBothDetected) {

@@ -196,6 +196,8 @@ TEST(Levels, ALevelOutsideTheBuildListIsReported) {
   }
   net.Run(200);
   EXPECT_TRUE(capture.Contains("cannot follow the room to level 2"));
+  // The line names who asked for it.
+  EXPECT_TRUE(capture.Contains("loaded by actor 1 (\"a\")"));
   EXPECT_EQ(ActiveScene(b), "Lobby");
   // The room goes on: later messages still arrive.
   int32_t viewId = net.Spawn(a);
