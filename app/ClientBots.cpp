@@ -23,14 +23,13 @@ void ClientBots::AfterFrame() {
 }
 
 // A scene loaded from a file (no build list) has no name in the scene manager, so the first
-// frame also counts as a new scene. Of the scene chain, only the scenes with a route get a bot.
+// frame also counts as a new scene.
 void ClientBots::FollowScene() {
   const std::string& active = engine::SceneManager::Of(context_).activeScene().name;
   if (started_ && active == scene_) return;
   started_ = true;
   scene_ = active;
-  const bool chain = options_.scene.empty();
-  driver_ = chain && !FindRoute(context_) ? nullptr : MakeBot(context_, input_, options_);
+  driver_ = MakeBot(context_, input_, options_);
 }
 
 }  // namespace cumbre::app

@@ -25,13 +25,13 @@ class ClientBots {
 
   void BeforeFrame();
   void AfterFrame();
+  // Makes the character's bot for a scene that has just loaded (BeforeFrame does it too).
+  void FollowScene();
 
   // The character's bot of the current scene, or null.
   BotDriver* driver() const { return driver_.get(); }
 
  private:
-  void FollowScene();
-
   engine::Context& context_;
   engine::ScriptedInput& input_;
   const RunOptions& options_;

@@ -3,13 +3,17 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/BotDriver.h"
+#include "app/BuildList.h"
+#include "app/ClientBots.h"
 #include "app/EventsFile.h"
 #include "app/RemoteWatch.h"
 #include "app/Runner.h"
@@ -19,6 +23,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/net/EnetClientTransport.h"
 #include "engine/net/RoomClient.h"
 #include "frame/ManageGame.h"
 #include "frame/SaveLoad.h"
@@ -84,7 +89,7 @@ struct OnlineRace::Client {
   engine::net::RoomClient* room = nullptr;
   std::string nickname;
   Stage stage = Stage::Connecting;
-  std::unique_ptr<BotDriver> bot;
+  std::unique_ptr<ClientBots> bots;
   std::unique_ptr<RemoteWatch> watch;
 };
 
@@ -94,6 +99,12 @@ OnlineRace::OnlineRace(const RunOptions& options, EventsFile* events)
 OnlineRace::~OnlineRace() = default;
 
 bool OnlineRace::Prepare() {
+  if (options_.scene.empty()) {
+    for (int i = 0; i < options_.clients; ++i) {
+      if (!AddClient(i, std::nullopt)) return false;
+    }
+    return true;
+  }
   const std::optional<std::string> scene = BuildListPath(options_.scene, BaseFolder(options_));
   if (!scene) {
     engine::log::Error("'{}': an online run loads its scene from under '{}'; nothing runs",
@@ -106,30 +117,53 @@ bool OnlineRace::Prepare() {
   return true;
 }
 
-bool OnlineRace::AddClient(int index, const std::string& scene) {
+// A client of the scene chain goes through the menus and the lobby; a client of a scene file
+// joins the race's room directly and follows the level its master loads.
+bool OnlineRace::AddClient(int index, const std::optional<std::string>& scene) {
   auto client = std::make_unique<Client>();
-  client->nickname = fmt::format("Bot{}", index + 1);
+  client->nickname = options_.online.empty() ? fmt::format("Bot{}", index + 1) : options_.name;
   client->context =
       std::make_unique<engine::Context>(fmt::format("client{}", index + 1), options_.seed + index);
   engine::Context& ctx = *client->context;
   engine::ContextScope scope(ctx);
   if (events_) events_->Attach(ctx);
   client->input = PrepareClient(ctx, BaseFolder(options_));
-  if (!client->input) return false;
+  if (!client->input || !AddScenes(ctx, scene)) return false;
+  client->room = &engine::net::RoomClient::Install(ctx, Transport());
+  client->room->SetAutomaticallySyncScene(true);
+  if (scene) {
+    SaveLoad::multijugador.get() = true;
+    client->room->Connect({"us", "1", client->nickname});
+  } else if (!StartScene(ctx, options_)) {
+    return false;
+  }
+  const MenuPlan plan{
+      .online = true, .name = client->nickname, .region = RegionIndex(options_.region)};
+  client->bots = std::make_unique<ClientBots>(ctx, *client->input, options_, plan);
+  client->watch = std::make_unique<RemoteWatch>(ctx);
+  clients_.push_back(std::move(client));
+  return true;
+}
+
+bool OnlineRace::AddScenes(engine::Context& ctx, const std::optional<std::string>& scene) const {
+  if (!scene) return LoadBuildList(ctx, BaseFolder(options_));
   try {
-    engine::SceneManager::Of(ctx).AddToBuildList(std::filesystem::path(scene).stem().string(),
-                                                 scene);
+    engine::SceneManager::Of(ctx).AddToBuildList(std::filesystem::path(*scene).stem().string(),
+                                                 *scene);
   } catch (const std::exception& e) {
     engine::log::Error("{}", e.what());
     return false;
   }
-  SaveLoad::multijugador.get() = true;
-  client->room = &engine::net::RoomClient::Install(ctx, service_.CreateClient());
-  client->room->SetAutomaticallySyncScene(true);
-  client->room->Connect({"us", "1", client->nickname});
-  client->watch = std::make_unique<RemoteWatch>(ctx);
-  clients_.push_back(std::move(client));
   return true;
+}
+
+// The in-process service, or `--online`'s server for every region.
+std::unique_ptr<engine::net::ClientTransport> OnlineRace::Transport() {
+  if (options_.online.empty()) return service_.CreateClient();
+  engine::net::RegionSettings regions;
+  const std::optional<engine::net::ServerAddress> address = ParseAddress(options_.online);
+  for (const char* code : {"us", "eu", "asia"}) regions.Set(code, *address);
+  return std::make_unique<engine::net::EnetClientTransport>(regions);
 }
 
 void OnlineRace::Frame() {
@@ -143,9 +177,9 @@ void OnlineRace::Frame() {
 }
 
 void OnlineRace::Play(Client& c) {
-  if (c.bot) c.bot->BeforeFrame();
+  c.bots->BeforeFrame();
   c.context->Step(1.0f / static_cast<float>(options_.fps));
-  if (c.bot) c.bot->AfterFrame();
+  c.bots->AfterFrame();
   c.watch->AfterFrame();
 }
 
@@ -155,19 +189,26 @@ void OnlineRace::Start(size_t index) {
   Client& c = *clients_[index];
   switch (c.stage) {
     case Stage::Connecting:
+      if (options_.scene.empty()) return Seated(c);
       return Join(index);
     case Stage::Joining:
-      if (!c.room->InRoom()) return;
-      c.stage = Stage::Seated;
-      Note(*c.context, c.nickname, "joined",
-           {{"actor", c.room->LocalActor()}, {"master", c.room->IsMasterClient()}});
-      return LoadLevelWhenSeated(c);
+      return Seated(c);
     case Stage::Seated:
       LoadLevelWhenSeated(c);
       return Spawned(c);
     case Stage::Playing:
       return;
   }
+}
+
+void OnlineRace::Seated(Client& c) {
+  if (!c.room->InRoom()) return;
+  c.stage = Stage::Seated;
+  Note(*c.context, c.nickname, "joined",
+       {{"actor", c.room->LocalActor()},
+        {"master", c.room->IsMasterClient()},
+        {"room", c.room->Room().name}});
+  LoadLevelWhenSeated(c);
 }
 
 void OnlineRace::Join(size_t index) {
@@ -179,8 +220,9 @@ void OnlineRace::Join(size_t index) {
   if (c.room->JoinRandomOrCreate({}, room, kRoomName)) c.stage = Stage::Joining;
 }
 
+// Through the lobby the master client loads the map itself as it enters the room.
 void OnlineRace::LoadLevelWhenSeated(Client& c) {
-  if (levelAsked_ || !c.room->IsMasterClient()) return;
+  if (options_.scene.empty() || levelAsked_ || !c.room->IsMasterClient()) return;
   if (static_cast<int>(c.room->Players().size()) < options_.clients) return;
   levelAsked_ = c.room->LoadLevel(0);
 }
@@ -189,9 +231,9 @@ void OnlineRace::Spawned(Client& c) {
   ManageGame* game = ManageGame::mg.get().get();
   if (!game || !game->jugador) return;
   c.stage = Stage::Playing;
-  c.bot = MakeBot(*c.context, *c.input, options_);
+  c.bots->FollowScene();
   Note(*c.context, c.nickname, "spawned",
-       {{"character", game->jugador->name()}, {"bot", c.bot != nullptr}});
+       {{"character", game->jugador->name()}, {"bot", c.bots->driver() != nullptr}});
 }
 
 int64_t OnlineRace::NetworkMs(long frame) const {
@@ -228,8 +270,9 @@ int OnlineRace::Finish() {
 
 void OnlineRace::Summary(Client& c) {
   const std::vector<std::string> others = c.watch->Owners();
-  const int reached = c.bot ? c.bot->reached() : 0;
-  const bool complete = c.bot && c.bot->finished();
+  const BotDriver* bot = c.bots->driver();
+  const int reached = bot ? bot->reached() : 0;
+  const bool complete = bot && bot->finished();
   engine::log::Info(
       "{} '{}' (actor {}{}): {}, {} waypoint{} reached{}; sees {} other{}, their copies went "
       "{:.1f} m",
@@ -248,7 +291,20 @@ void OnlineRace::Summary(Client& c) {
 int RunOnline(const RunOptions& options, EventsFile* events) {
   OnlineRace race(options, events);
   if (!race.Prepare()) return 2;
-  for (long frame = FrameCount(options); frame > 0; --frame) race.Frame();
+  // Against a real server the frames keep real time, so timeouts and the server's clock agree
+  // with the game's; in process the network advances with the frames.
+  const bool realTime = !options.online.empty();
+  const auto start = std::chrono::steady_clock::now();
+  const std::chrono::duration<double> frameTime(1.0 / options.fps);
+  const long frames = FrameCount(options);
+  for (long frame = 1; frame <= frames; ++frame) {
+    race.Frame();
+    if (realTime) {
+      std::this_thread::sleep_until(
+          start +
+          std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime * frame));
+    }
+  }
   return race.Finish();
 }
 

@@ -7,6 +7,7 @@
 // through the client's input while a RemoteWatch reports what the client sees of the others.
 // Every journal record says which client wrote it; the run replays exactly from its seed.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,10 @@ class OnlineRace {
  private:
   struct Client;
 
-  bool AddClient(int index, const std::string& scene);
+  bool AddClient(int index, const std::optional<std::string>& scene);
+  bool AddScenes(engine::Context& ctx, const std::optional<std::string>& scene) const;
+  std::unique_ptr<engine::net::ClientTransport> Transport();
+  void Seated(Client& c);
   void Play(Client& c);
   void Start(size_t index);
   void Join(size_t index);

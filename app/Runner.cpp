@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -25,6 +27,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
@@ -118,7 +121,56 @@ void InstallServices(engine::Context& context) {
   engine::EventSystem::Of(context);
 }
 
+// The lobby's region dropdown lists the regions in this order.
+constexpr std::array<const char*, 3> kRegions{"us", "eu", "asia"};
+
+bool Printable(const std::string& text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != 0x7f; });
+}
+
+std::string CheckOnline(const RunOptions& o) {
+  if (o.map >= 0 && (o.clients > 1 || !o.online.empty())) {
+    return "--map starts a map single-player; an online run enters its map through the lobby; "
+           "nothing runs";
+  }
+  if (RegionIndex(o.region) < 0) {
+    return fmt::format("--region {}: one of us, eu, asia; nothing runs", engine::LogText(o.region));
+  }
+  if (o.online.empty()) return {};
+  if (!ParseAddress(o.online)) {
+    return fmt::format("--online {}: expected HOST:PORT with a port from 1 to 65535; nothing runs",
+                       engine::LogText(o.online));
+  }
+  if (o.clients > 1 || !o.scene.empty()) {
+    return "--online plays one client from the first loading scene (without --clients or "
+           "--scene); nothing runs";
+  }
+  if (o.name.empty() || o.name.size() > kMaxNameCharacters || !Printable(o.name)) {
+    return fmt::format("--name {}: 1 to {} printable characters; nothing runs",
+                       engine::LogText(o.name), kMaxNameCharacters);
+  }
+  return {};
+}
+
 }  // namespace
+
+int RegionIndex(const std::string& code) {
+  const auto* it = std::find(kRegions.begin(), kRegions.end(), code);
+  return it == kRegions.end() ? -1 : static_cast<int>(it - kRegions.begin());
+}
+
+std::optional<engine::net::ServerAddress> ParseAddress(const std::string& text) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return std::nullopt;
+  int port = 0;
+  const std::string digits = text.substr(colon + 1);
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+  if (error != std::errc() || end != digits.data() + digits.size() || port < 1 || port > 65535) {
+    return std::nullopt;
+  }
+  return engine::net::ServerAddress{text.substr(0, colon), static_cast<uint16_t>(port)};
+}
 
 std::string CheckOptions(const RunOptions& options) {
   if (options.clients < 1 || options.clients > kMaxClients) {
@@ -128,7 +180,8 @@ std::string CheckOptions(const RunOptions& options) {
   if (!(options.seconds > 0)) return OutOfBounds("--seconds", options.seconds, "more than 0");
   if (options.fps < 1 || options.fps > 1000)
     return OutOfBounds("--fps", options.fps, "from 1 to 1000 frames a second");
-  return CheckLink(options);
+  if (std::string link = CheckLink(options); !link.empty()) return link;
+  return CheckOnline(options);
 }
 
 std::filesystem::path BaseFolder(const RunOptions& options) {
@@ -181,7 +234,6 @@ BotRoute* FindRoute(engine::Context& context) {
 std::unique_ptr<BotDriver> MakeBot(engine::Context& context, engine::ScriptedInput& input,
                                    const RunOptions& options) {
   BotRoute* route = FindRoute(context);
-  if (options.bot && !route) engine::log::Warn("{}: no bot route in this scene", options.scene);
   if (!route || !(options.bot || route->drive)) return nullptr;
   return std::make_unique<BotDriver>(context, input, *route);
 }
@@ -216,7 +268,7 @@ int Run(const RunOptions& options) {
     engine::log::Error("{}", e.what());
     return 2;
   }
-  if (options.clients > 1) return RunOnline(options, events.get());
+  if (options.clients > 1 || !options.online.empty()) return RunOnline(options, events.get());
 
   engine::Context ctx("local", options.seed);
   engine::ContextScope scope(ctx);
@@ -226,6 +278,9 @@ int Run(const RunOptions& options) {
 
   engine::ScriptedInput* input = PrepareClient(ctx, BaseFolder(options));
   if (!input || !StartScene(ctx, options)) return 2;
+  if (options.bot && !FindRoute(ctx)) {
+    engine::log::Warn("{}: no bot route in this scene", options.scene);
+  }
 
   ClientBots bots(ctx, *input, options, MenuPlan{});
   const float dt = 1.0f / static_cast<float>(options.fps);

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "engine/net/RegionSettings.h"
 
 namespace engine {
 class Context;
@@ -33,6 +36,11 @@ struct RunOptions {
   std::filesystem::path baseFolder;
   // More than one: that many clients race in one room over the in-process service (OnlineRun.h).
   int clients = 1;
+  // One client through the lobby of a running `cumbre-server` at HOST:PORT (every region is
+  // served there), as `name`, choosing `region` ("us", "eu" or "asia").
+  std::string online;
+  std::string name = "Player";
+  std::string region = "us";
   // Faults on every client's link of an online run.
   int latencyMs = 0;
   int jitterMs = 0;
@@ -44,6 +52,13 @@ struct RunOptions {
 // latency or jitter is at most this many milliseconds.
 inline constexpr int kMaxClients = 16;
 inline constexpr int kMaxLinkMs = 2000;
+// A nickname typed by the bot is at most this many characters.
+inline constexpr size_t kMaxNameCharacters = 24;
+
+// The place of a region code in the lobby's region list; -1 for a code it does not list.
+int RegionIndex(const std::string& code);
+// HOST:PORT, or nothing when the text is not of that form.
+std::optional<engine::net::ServerAddress> ParseAddress(const std::string& text);
 
 // Empty when the options can run; otherwise what is wrong with which flag.
 std::string CheckOptions(const RunOptions& options);
@@ -69,7 +84,7 @@ bool LoadSceneFile(engine::Context& context, const std::string& path);
 BotRoute* FindRoute(engine::Context& context);
 
 // The bot of a client whose scene is built: when the scene has a route and the route or the
-// options ask for it (warning when the options ask and there is no route); else null.
+// options ask for it; else null.
 std::unique_ptr<BotDriver> MakeBot(engine::Context& context, engine::ScriptedInput& input,
                                    const RunOptions& options);
 

@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
   cli.add_flag("--bot", options.bot, "play the scene's bot route (a route may also ask itself)");
   cli.add_option("--clients", options.clients,
                  "clients racing in one room over the in-process service (1: single-player)");
+  cli.add_option("--online", options.online,
+                 "HOST:PORT of a cumbre-server: one client through its lobby into the map");
+  cli.add_option("--name", options.name, "the nickname the bot types in the lobby");
+  cli.add_option("--region", options.region, "the region the bot chooses: us, eu or asia");
   cli.add_option("--latency", options.latencyMs, "milliseconds of latency on every client's link");
   cli.add_option("--jitter", options.jitterMs, "milliseconds of jitter on every client's link");
   cli.add_option("--loss", options.loss, "chance that a datagram is lost on a client's link");
