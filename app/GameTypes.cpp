@@ -32,15 +32,20 @@
 #include "multiplayer/DataMultiplayer.h"
 #include "multiplayer/NetRotationSync.h"
 #include "multiplayer/SmoothSyncMovement.h"
+#include "player/FallingObj.h"
 #include "player/Posicionar.h"
 #include "player/controlador.h"
 #include "player/inputMobile.h"
 #include "player/interactuar.h"
 #include "player/motor.h"
 #include "player/myJoystick.h"
+#include "world/AnimatedTextureUVs.h"
+#include "world/Inventario.h"
+#include "world/ItemPickup.h"
 #include "world/ManageObjects.h"
 #include "world/ObjetoUsable.h"
 #include "world/PickupObj.h"
+#include "world/Rolling.h"
 #include "world/obstaculo.h"
 
 namespace cumbre {
@@ -62,9 +67,10 @@ void RegisterGameTypes() {
               CheckReady, ControlRising, ConvertPointToWold, EnableDisable, FixGround, Location,
               LookAt, Metodos, Movement, PocisionarXYZ, RigibodyMoveRotate, RisingPoint,
               RotationLock, SimulateCam, destroy, pausa>();
-  RegisterAll<obstaculo, PickupObj, ObjetoUsable, ManageObjects>();
+  RegisterAll<obstaculo, PickupObj, ObjetoUsable, ManageObjects, ItemPickup, Inventario,
+              propiedades, Rolling, AnimatedTextureUVs>();
   RegisterAll<OrbitRig, cam, RigCameraControl>();
-  RegisterAll<controlador, inputMobile, interactuar, motor, myJoystick, Posicionar>();
+  RegisterAll<controlador, inputMobile, interactuar, motor, myJoystick, Posicionar, FallingObj>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement>();
 }
 
