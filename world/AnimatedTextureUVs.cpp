@@ -26,22 +26,18 @@ void AnimatedTextureUVs::Fire(size_t index) {
 engine::Routine AnimatedTextureUVs::Chorrera() {
   auto* renderer = GetComponent<engine::Renderer>();
   if (!renderer) co_return;
-  if (uvAnimationTilex <= 0 || uvAnimationTileY <= 0) {
-    engine::log::Warn("'{}': a sheet of {} x {} frames; the texture stays still", object().name(),
-                      uvAnimationTilex, uvAnimationTileY);
-    co_return;
-  }
   engine::Material& mat = renderer->material();
-  while (true) {
-    ShowFrame(mat);
-    co_await engine::WaitFrame{};
-  }
+  while (ShowFrame(mat)) co_await engine::WaitFrame{};
+  engine::log::Warn("'{}': a sheet of {} x {} frames; the texture stays still", object().name(),
+                    uvAnimationTilex, uvAnimationTileY);
 }
 
-void AnimatedTextureUVs::ShowFrame(engine::Material& mat) {
+// The grid may change while the animation plays: one without frames ends it.
+bool AnimatedTextureUVs::ShowFrame(engine::Material& mat) {
   framesPerSecond = kFramesPerSecond;
   const int x = uvAnimationTilex;
   const int y = uvAnimationTileY;
+  if (x <= 0 || y <= 0) return false;
   const auto frame = static_cast<long long>(std::floor(clock().timeExact() * framesPerSecond));
   const int i = static_cast<int>(frame % (static_cast<long long>(x) * y));
   const float column = static_cast<float>(i % x);
@@ -50,6 +46,7 @@ void AnimatedTextureUVs::ShowFrame(engine::Material& mat) {
   const float fy = static_cast<float>(y);
   mat.SetTextureOffset(kMainTex, {column / fx, 1 - 1 / fy - row / fy});
   mat.SetTextureScale(kMainTex, {1 / fx, 1 / fy});
+  return true;
 }
 
 void AnimatedTextureUVs::Describe(engine::TypeBuilder<AnimatedTextureUVs>& t) {

@@ -37,7 +37,8 @@ class AnimatedTextureUVs : public engine::Component {
 
  private:
   engine::Routine Chorrera();
-  void ShowFrame(engine::Material& mat);
+  // False, showing nothing, for a grid without frames.
+  bool ShowFrame(engine::Material& mat);
   void Fire(size_t index);
 };
 
