@@ -59,12 +59,16 @@ void ItemPickup::SendData(bool claim) {
     InteractuarRpc(SaveLoad::nombre.get());
     return;
   }
+  const ManageGame* game = Game();
+  PlayerReplication* replication = game ? game->dataMultiplayerMine.get() : nullptr;
+  if (!replication) {
+    engine::log::Warn("'{}': no local character to claim it through; it stays free",
+                      object().name());
+    return;
+  }
   recogiendo = claim;
   object().SetLayer(0);
-  const ManageGame* game = Game();
-  if (game && game->dataMultiplayerMine) {
-    game->dataMultiplayerMine->PickUp(idPool, idView, rpcTarget);
-  }
+  replication->PickUp(idPool, idView, rpcTarget);
 }
 
 void ItemPickup::InteractuarRpc(const std::string& user) {

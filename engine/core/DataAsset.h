@@ -35,14 +35,21 @@ File Open(Context& context, std::string_view path, std::string_view kind);
 }  // namespace data_asset
 
 // Loads the file into a new T and registers it; throws SceneError naming the file and the field
-// at fault, and then registers nothing.
+// at fault, and then registers nothing (the templates it loaded are taken back).
 template <DescribedStruct T>
 std::shared_ptr<T> LoadDataAsset(Context& context, std::string_view path) {
-  data_asset::File file = data_asset::Open(context, path, AssetKindName<T>());
-  auto asset = std::make_shared<T>();
-  FieldCodec<T>::Load(*file.fields, *asset, *file.ctx);
-  AssetRegistry::Of(context).Add<T>(file.name, asset);
-  return asset;
+  AssetRegistry& assets = AssetRegistry::Of(context);
+  const size_t mark = assets.TemplateMark();
+  try {
+    data_asset::File file = data_asset::Open(context, path, AssetKindName<T>());
+    auto asset = std::make_shared<T>();
+    FieldCodec<T>::Load(*file.fields, *asset, *file.ctx);
+    assets.Add<T>(file.name, asset);
+    return asset;
+  } catch (...) {
+    assets.RollBackTemplates(mark);
+    throw;
+  }
 }
 
 }  // namespace engine

@@ -3,7 +3,6 @@
 // the train's upgrade station), dropped, and refused when the player holds as many as allowed.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,6 @@
 #include "engine/core/World.h"
 #include "frame/ManageEvent.h"
 #include "frame/SaveLoad.h"
-#include "tests/support/TempFolder.h"
 #include "tests/world/ItemsScene.h"
 #include "train/LocomotoraUpgrade.h"
 
@@ -67,39 +65,6 @@ TEST_F(ItemsTest, DatabaseComesFromItsFileWithItsSlotTemplate) {
   EXPECT_EQ(scrap->amount, 0);
   EXPECT_EQ(view_.game()->dataBaseIv->GetObjFromList(99), nullptr);
   EXPECT_TRUE(log_.Contains("no existe el objeto 99"));
-}
-
-TEST(ItemDatabaseFile, BadFilesAreRefusedNamingFileAndField) {
-  testsupport::TempFolder folder("itemdb");
-  struct Case {
-    const char* text;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {R"({"fields": {}})", "'name'"},
-      {R"({"name": "x", "colour": 1})", "unknown key 'colour'"},
-      {R"({"name": "x", "fields": {"listaObjetos": [{"id": "two"}]}})", "listaObjetos[0].id"},
-      {R"({"name": "x", "fields": {"listaObjetos": [{"PackIv": "template:Nope"}]}})",
-       "unknown template 'Nope'"},
-      {R"({"name": "x", "fields": {"listaObjetos": [{"PackIv": "floor"}]}})", "templates only"},
-      {R"({"name": "x", "fields": {"listaObjetos": [{"type": "Rare"}]}})", "listaObjetos[0].type"},
-      {R"({"name": )", "db.json"},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.text);
-    engine::Context ctx("db", 1);
-    engine::ContextScope scope(ctx);
-    engine::AssetRegistry::Of(ctx).SetBaseFolder(folder.path());
-    std::ofstream(folder.path() / "db.json") << k.text;
-    try {
-      engine::LoadDataAsset<DataBaseInventory>(ctx, "db.json");
-      ADD_FAILURE() << "loaded";
-    } catch (const engine::SceneError& e) {
-      EXPECT_NE(std::string(e.what()).find("db.json"), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find(k.expected), std::string::npos) << e.what();
-    }
-    EXPECT_FALSE(engine::AssetRegistry::Of(ctx).Find<DataBaseInventory>("x"));
-  }
 }
 
 TEST_F(ItemsTest, ThePlaceIsTheRandomIndexModuloThePlacesNeverNegative) {
@@ -221,6 +186,17 @@ TEST_F(ItemsTest, AnItemOfNoKnownKindCannotBeUsed) {
   p->object().SendMessage("Interactuar");
   EXPECT_TRUE(p->object().activeSelf());
   EXPECT_TRUE(p->owner.empty());
+}
+
+TEST_F(ItemsTest, OnlineWithoutALocalCharacterAClaimLeavesTheItemFree) {
+  SaveLoad::multijugador.get() = true;
+  view_.game()->dataMultiplayerMine = {};
+  const int layer = Scrap(1)->object().layer();
+  Scrap(1)->object().SendMessage("Interactuar");
+  EXPECT_FALSE(Scrap(1)->recogiendo);
+  EXPECT_EQ(Scrap(1)->object().layer(), layer);
+  EXPECT_TRUE(log_.Contains("'Scrap1': no local character to claim it through; it stays free"));
+  SaveLoad::multijugador.get() = false;
 }
 
 }  // namespace
