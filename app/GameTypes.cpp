@@ -36,15 +36,20 @@
 #include "multiplayer/NetRotationSync.h"
 #include "multiplayer/SmoothSyncMovement.h"
 #include "player/Customize.h"
+#include "player/FallingObj.h"
 #include "player/Posicionar.h"
 #include "player/controlador.h"
 #include "player/inputMobile.h"
 #include "player/interactuar.h"
 #include "player/motor.h"
 #include "player/myJoystick.h"
+#include "world/AnimatedTextureUVs.h"
+#include "world/Inventario.h"
+#include "world/ItemPickup.h"
 #include "world/ManageObjects.h"
 #include "world/ObjetoUsable.h"
 #include "world/PickupObj.h"
+#include "world/Rolling.h"
 #include "world/obstaculo.h"
 
 namespace cumbre {
@@ -66,9 +71,11 @@ void RegisterGameTypes() {
               CheckReady, ControlRising, ConvertPointToWold, EnableDisable, FixGround, Location,
               LookAt, Metodos, Movement, PocisionarXYZ, RigibodyMoveRotate, RisingPoint,
               RotationLock, SimulateCam, destroy, pausa>();
-  RegisterAll<obstaculo, PickupObj, ObjetoUsable, ManageObjects>();
+  RegisterAll<obstaculo, PickupObj, ObjetoUsable, ManageObjects, ItemPickup, Inventario,
+              propiedades, Rolling, AnimatedTextureUVs>();
   RegisterAll<OrbitRig, cam, RigCameraControl>();
   RegisterAll<controlador, Customize, inputMobile, interactuar, motor, myJoystick, Posicionar>();
+  RegisterAll<FallingObj>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement, MenuMultiplayer>();
   RegisterAll<SeleccionarJugador, SeleccionarObjeto>();
 }

@@ -25,6 +25,7 @@
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Context.h"
+#include "engine/core/DataAsset.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogText.h"
@@ -42,12 +43,14 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiTypes.h"
+#include "frame/DataBaseInventory.h"
 
 namespace cumbre::app {
 
 namespace {
 
 constexpr const char* kControllerFolder = "assets/controllers";
+constexpr const char* kItemFolder = "assets/items";
 
 // The scene named on the command line is the user's own choice, so it is read as given; what it
 // references resolves under the folder the program runs in.
@@ -61,27 +64,41 @@ std::optional<nlohmann::json> ReadScene(const std::string& path) {
   return scene;
 }
 
-// Animators name their controller by asset name, so every controller is registered before a
-// scene is built; sorted, so runs do not depend on directory order.
-bool LoadControllers(engine::Context& context, const std::filesystem::path& baseFolder) {
+// The data paths of the JSON files of a folder, sorted, so runs do not depend on directory order.
+std::vector<std::string> JsonFiles(const std::filesystem::path& baseFolder, const char* folder) {
   std::vector<std::string> files;
   std::error_code error;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(baseFolder / kControllerFolder, error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(baseFolder / folder, error)) {
     if (entry.path().extension() == ".json") {
-      files.push_back(fmt::format("{}/{}", kControllerFolder, entry.path().filename().string()));
+      files.push_back(fmt::format("{}/{}", folder, entry.path().filename().string()));
     }
   }
   std::sort(files.begin(), files.end());
-  for (const std::string& file : files) {
+  return files;
+}
+
+// Loads every file of `folder` with `load`; false, with the error logged, at the first failure.
+template <class Load>
+bool LoadFolder(const std::filesystem::path& baseFolder, const char* folder, Load load) {
+  for (const std::string& file : JsonFiles(baseFolder, folder)) {
     try {
-      engine::LoadControllerAsset(context, file);
+      load(file);
     } catch (const std::exception& e) {
       engine::log::Error("{}", e.what());
       return false;
     }
   }
   return true;
+}
+
+// Animators name their controller, and game managers their item database, by asset name, so
+// every one is registered before a scene is built.
+bool LoadAssets(engine::Context& context, const std::filesystem::path& baseFolder) {
+  return LoadFolder(baseFolder, kControllerFolder,
+                    [&](const std::string& file) { engine::LoadControllerAsset(context, file); }) &&
+         LoadFolder(baseFolder, kItemFolder, [&](const std::string& file) {
+           engine::LoadDataAsset<DataBaseInventory>(context, file);
+         });
 }
 
 std::string OutOfBounds(const char* flag, double value, const char* bounds) {
@@ -209,7 +226,7 @@ engine::ScriptedInput* PrepareClient(engine::Context& context,
   input.SetPlatform({.isPhone = true, .isTouchScreen = true});
   engine::Screen::Of(context).SetSize(kScreenWidth, kScreenHeight);
   InstallServices(context);
-  if (!LoadControllers(context, baseFolder)) return nullptr;
+  if (!LoadAssets(context, baseFolder)) return nullptr;
   return &input;
 }
 

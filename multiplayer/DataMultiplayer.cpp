@@ -352,7 +352,12 @@ void DataMultiplayer::OnLeaveObject(const RpcCall& call) {
                       packed.AsList()[2].Is<bool>();
   if (!shaped) return Drop(call, "without {idPool, idView, wasUsed}");
   const engine::ValueList& v = packed.AsList();
-  if (PickupObj* obj = Find(v[0].AsInt(), v[1].AsInt())) obj->LeaveRpc(v[2].AsBool());
+  PickupObj* obj = Find(v[0].AsInt(), v[1].AsInt());
+  if (!obj) return;
+  // Only the player who holds the object may let it go (or mark it used).
+  if (obj->owner != call.sender.nickname)
+    return Drop(call, "for an object the sender does not hold");
+  obj->LeaveRpc(v[2].AsBool());
 }
 
 void DataMultiplayer::OnIntValue(const RpcCall& call) {

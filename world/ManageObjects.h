@@ -2,10 +2,8 @@
 // The object pools of a map: how a remote call about an interactable finds it (by pool id and
 // view id, the same on every client), how many objects of each zone are put into the world when
 // the game starts, and who is told when a player leaves the room.
-#include <array>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -13,12 +11,10 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Registry.h"
 #include "engine/net/RoomTypes.h"
+#include "frame/DataBaseInventory.h"
 #include "world/PickupObj.h"
 
 namespace cumbre {
-
-// Only the objects of important pools hear that a player left.
-enum class TypeObject { NotImportant, Important };
 
 // A zone of a pool: how many of its objects go into the world online and in single-player.
 struct Zones {
@@ -39,6 +35,7 @@ struct TypeObjectPool {
   int idDataObj = -1;
   std::vector<engine::Ref<PickupObj>> objetos;
   std::vector<Zones> zonas{Zones{}};
+  // Only the objects of important pools hear that a player left.
   TypeObject type = TypeObject::NotImportant;
 
   // Puts each zone's quota of this pool's objects into the world; objects that are forced
@@ -70,14 +67,3 @@ class ManageObjects : public engine::Component {
 };
 
 }  // namespace cumbre
-
-namespace engine {
-
-template <>
-struct EnumNames<cumbre::TypeObject> {
-  static constexpr std::array<std::pair<std::string_view, cumbre::TypeObject>, 2> values{
-      {{"NotImportant", cumbre::TypeObject::NotImportant},
-       {"Important", cumbre::TypeObject::Important}}};
-};
-
-}  // namespace engine

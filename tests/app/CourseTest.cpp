@@ -4,6 +4,7 @@
 // stretch begins, so a few seconds of game time do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/core/World.h"
 #include "engine/input/ScriptedInput.h"
 #include "frame/ManageGame.h"
+#include "world/Inventario.h"
 #include "world/obstaculo.h"
 
 namespace cumbre::app {
@@ -166,6 +168,41 @@ INSTANTIATE_TEST_SUITE_P(
                       Stretch{"VaultAfterRunThenJump", 8, 10, 6, "obstacle2", "Saltar", true, ""},
                       Stretch{"RingTheBell", 11, 11, 4, "", "", false, "Bell"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The stretch after the bell's: three scrap pickups taken with the pick-up button into one
+// inventory slot, a platform that drops under the character and comes back, and a boulder that
+// rolls down its own lane beside the bot.
+TEST_F(CourseTest, ScrapIntoTheInventoryPastTheFallingPlatformAndTheBoulder) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  size_t first = 0;
+  while (first < route->waypoints.size() &&
+         route->waypoints[first].point->object().name() != "Scrap1") {
+    ++first;
+  }
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(first, route->waypoints.size() - 1));
+  float nearest = 1e9f;
+  for (float t = 0; t < 20 && !bot->finished(); t += kDt) {
+    Frame();
+    const auto* boulder = ctx.world().Find("Boulder");
+    nearest = std::min(
+        nearest, glm::distance(boulder->transform().position(), character->transform().position()));
+  }
+  Play(2);
+  EXPECT_TRUE(bot->finished());
+  EXPECT_EQ(bot->reached(), static_cast<int>(route->waypoints.size()));
+  std::vector<int> amounts;
+  for (const auto& r : Records("item")) amounts.push_back(r.value("amount", -1));
+  EXPECT_EQ(amounts, (std::vector<int>{1, 2, 3}));
+  ManageGame* game = ManageGame::mg.get().get();
+  ASSERT_EQ(game->iv->diccionario.size(), 1u);
+  EXPECT_EQ(game->iv->diccionario[0].lista, (std::vector<int>{1, 2, 3}));
+  std::vector<std::string> hazards;
+  for (const auto& r : Records("hazard")) hazards.push_back(r.value("what", ""));
+  EXPECT_EQ(hazards, (std::vector<std::string>{"platform drop", "rolling start", "rolling end",
+                                               "platform back"}));
+  EXPECT_GT(nearest, 2.0f);
+  ExpectNoWarnings();
+}
 
 TEST_F(CourseTest, DragOnTheRightHalfTurnsTheCamera) {
   ASSERT_NO_FATAL_FAILURE(Load());

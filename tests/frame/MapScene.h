@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameTypes.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Context.h"
 #include "engine/core/Registry.h"
@@ -17,14 +18,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTypes.h"
-#include "app/GameTypes.h"
-#include "frame/ManageEvent.h"
-#include "frame/ManageGame.h"
-#include "frame/SaveLoad.h"
-#include "multiplayer/DataMultiplayer.h"
 #include "frame/ControlRising.h"
 #include "frame/DataBaseInventory.h"
+#include "frame/ManageEvent.h"
+#include "frame/ManageGame.h"
 #include "frame/RisingPoint.h"
+#include "frame/SaveLoad.h"
+#include "multiplayer/DataMultiplayer.h"
 
 namespace cumbre::test {
 
@@ -90,7 +90,11 @@ class MapScene {
       templates.push_back(t);
     }
     items = std::make_shared<DataBaseInventory>();
-    items->listaObjetos = {{1, 4}, {2, 7}};
+    items->listaObjetos.resize(2);
+    items->listaObjetos[0].id = 1;
+    items->listaObjetos[0].amount = 4;
+    items->listaObjetos[1].id = 2;
+    items->listaObjetos[1].amount = 7;
     game = world.CreateObject("Game")->AddComponent<ManageGame>();
     game->cr = rising;
     game->papel = papel;
