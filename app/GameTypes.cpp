@@ -33,9 +33,13 @@
 #include "multiplayer/NetRotationSync.h"
 #include "multiplayer/SmoothSyncMovement.h"
 #include "player/Posicionar.h"
+#include "player/SetPos.h"
+#include "player/climb.h"
 #include "player/controlador.h"
+#include "player/falling.h"
 #include "player/inputMobile.h"
 #include "player/interactuar.h"
+#include "player/ledge.h"
 #include "player/motor.h"
 #include "player/myJoystick.h"
 #include "world/ManageObjects.h"
@@ -65,6 +69,7 @@ void RegisterGameTypes() {
   RegisterAll<obstaculo, PickupObj, ObjetoUsable, ManageObjects>();
   RegisterAll<OrbitRig, cam, RigCameraControl>();
   RegisterAll<controlador, inputMobile, interactuar, motor, myJoystick, Posicionar>();
+  RegisterAll<SetPos, climb, ledge, falling>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement>();
 }
 
