@@ -17,8 +17,8 @@ namespace cumbre {
 
 namespace {
 
-constexpr const char* kRoutine = "SetPos";
-const engine::Vec3 kYawOnly{0, 1, 0};
+constexpr const char* kGlideRoutine = "SetPos";
+const engine::Vec3 kYawAxis{0, 1, 0};
 
 }  // namespace
 
@@ -48,7 +48,7 @@ void SetPos::OnActivate() {
   if (c->anim) c->anim->SetBool(controlador::kForceToStand, true);
   valuePos.clear();
   valueRot.clear();
-  RestartRoutine(kRoutine, Execute());
+  RestartRoutine(kGlideRoutine, Execute());
 }
 
 // The local player's side of a glide: the stick (when asked), the scripted-action flags, the
@@ -63,12 +63,12 @@ void SetPos::BeginLocalAction(controlador& c) const {
 }
 
 void SetPos::OnDeactivate() {
-  StopRoutine(kRoutine);
+  StopRoutine(kGlideRoutine);
 }
 
 void SetPos::EndExecute() {
   isInit = false;
-  StopRoutine(kRoutine);
+  StopRoutine(kGlideRoutine);
   SetEnabled(false);
 }
 
@@ -82,7 +82,7 @@ void SetPos::ForceStopClone() {
     c->transmitirPos = true;
     if (c->anim) c->anim->SetBool(controlador::kForceToStand, false);
   }
-  StopRoutine(kRoutine);
+  StopRoutine(kGlideRoutine);
   EndExecute();
 }
 
@@ -155,7 +155,7 @@ bool SetPos::StepPosition(engine::Vec3 begin, engine::Vec3& start, float& t) {
 bool SetPos::StepRotation(engine::Vec3 begin, engine::Vec3& start, float& t) {
   const bool complete = t >= 1;
   const engine::Vec3 goal{parametros.angle.x, parametros.angle.y, 0};
-  const engine::Vec3 r = Metodos::RotarLerp(kYawOnly, begin, goal, parametros.speedAngle, t);
+  const engine::Vec3 r = Metodos::RotarLerp(kYawAxis, begin, goal, parametros.speedAngle, t);
   const float change = r.y - start.y;
   start = r;
   if (change == 0) return complete;

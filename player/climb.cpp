@@ -109,6 +109,7 @@ void climb::LedgeDetection() {
   for (const auto* hit : {&ahead, &left, &right}) {
     if (*hit) TryGrab(**hit);
   }
+  if (isOnLedge) Record("grab");
 }
 
 std::optional<engine::RaycastHit> climb::Probe(const engine::Transform* origin,
@@ -164,7 +165,6 @@ void climb::StartLedge(bool isClone) {
     if (control && control->motor) control->motor->noGravedad = true;
     RestartRoutine(kWaitToInput, WaitToInput());
     RunSequence(game ? game->catchLedge.get() : nullptr);
-    Record("grab");
   }
   SetTrigger(kLedge);
   Posicionar(isClone);
