@@ -118,6 +118,7 @@ class climb : public engine::Component {
 
   engine::Routine WaitToInput();
 
+  // The (sender, call name and fault) pairs logged so far; bounded, so a peer cannot grow it.
   static constexpr size_t kMaxDropsLogged = 64;
   std::set<std::pair<int32_t, std::string>> dropsLogged_;
   // Tagged objects already reported for having no ledge.

@@ -166,7 +166,8 @@ TEST_F(ClimbTest, TooNearTheGroundNothingIsGrabbed) {
 TEST_F(ClimbTest, TheStickForwardClimbsOntoTheTop) {
   Start();
   AddWall(1.2f);
-  const bool rootBefore = control->useRootPosition;
+  // A character whose root motion is off: the climb switches it on, and off again after.
+  control->useRootPosition = false;
   ASSERT_TRUE(JumpAtTheWall());
   Release();
   Frames(40);
@@ -181,7 +182,7 @@ TEST_F(ClimbTest, TheStickForwardClimbsOntoTheTop) {
   EXPECT_FALSE(control->haciendo);
   EXPECT_FALSE(control->motor->noGravedad);
   EXPECT_FALSE(buttons->block);
-  EXPECT_EQ(control->useRootPosition, rootBefore);
+  EXPECT_FALSE(control->useRootPosition);
   EXPECT_TRUE(mover->isGrounded());
   EXPECT_NEAR(Position().y, kWallTop, 0.1f);
   EXPECT_GT(Position().z, face);
