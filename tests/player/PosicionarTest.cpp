@@ -222,6 +222,24 @@ TEST_F(PosicionarTest, TheWalkGivesUpAfterThreeSeconds) {
   EXPECT_NEAR(frames * kFrameStep, Posicionar::kWalkGiveUp, 2 * kFrameStep);
 }
 
+// A wall between the character and the spot: the walk measures where the character really is,
+// so it does not arrive, and gives up after three seconds before the wall.
+TEST_F(PosicionarTest, ABlockedWalkDoesNotArriveAndGivesUp) {
+  Settle();
+  {
+    engine::World::Construction construction(ctx.world());
+    auto* wall = ctx.world().CreateObject("Wall")->AddComponent<engine::BoxCollider>();
+    wall->size = {4, 2, 0.2f};
+    wall->transform().SetPosition({0, 1, 1});
+  }
+  target->SetPosition({0, 0, 2});
+  align->Parametros(target, 2, {0, 0}, 0);
+  align->AjustarPosicion(false);
+  const int frames = FramesUntil([&] { return align->listo; }, 400);
+  EXPECT_NEAR(frames * kFrameStep, Posicionar::kWalkGiveUp, 2 * kFrameStep);
+  EXPECT_LT(Position().z, 1);
+}
+
 TEST_F(PosicionarTest, TheFollowTurnsTheShortWayRound) {
   Settle();
   control->transform().SetEulerAngles({0, 10, 0});
