@@ -131,7 +131,16 @@ TEST_F(ClimbOnlineTest, OnlyTheOwnersWellFormedCallsMoveTheCopy) {
     view->Rpc(climb::kAccionRpc, RpcTarget::Others, Vec3(50, 9, 50), 10.0f, 1.0f);
     view->Rpc(climb::kClimbTopRpc, RpcTarget::Others, 1);
   });
+  // A grab point that is not a number, as a decoder that let it through would hand it over.
+  As(c, [&] {
+    engine::net::Sender owner;
+    owner.actor = a.room->LocalActor();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    copyOnC->GetComponent<engine::net::NetworkView>()->OnRemoteCall(climb::kAccionRpc,
+                                                                    {Vec3(nan, 0, 0), 1.0f}, owner);
+  });
   Run(500);
+  EXPECT_TRUE(log.Contains("\"AccionRpc\" from actor 1 has a number that is not finite; dropped"));
   EXPECT_EQ(log.Count("remote call \"AccionRpc\" from actor 2 ('Bruno456') refused: the view "
                       "takes calls only from its owner (actor 1)"),
             2u);
