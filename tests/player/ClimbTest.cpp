@@ -235,6 +235,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClimbLetGoTest,
                                            LetGoCase{"JumpAfterTheGrace", true, 0.7f, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The stick's thresholds while hanging: 0.3 forward climbs, -0.4 back holds, below it lets go.
+struct StickCase {
+  const char* name;
+  float pixels;  // of the stick's travel of 100
+  bool climbs;
+  bool drops;
+};
+
+class ClimbStickTest : public ClimbTest, public ::testing::WithParamInterface<StickCase> {};
+
+TEST_P(ClimbStickTest, TheStickDecidesBetweenClimbingHoldingAndLettingGo) {
+  const StickCase& c = GetParam();
+  Start();
+  AddWall(1.2f);
+  ASSERT_TRUE(JumpAtTheWall());
+  Release();
+  Frames(40);
+  Stick({0, c.pixels});
+  ASSERT_NEAR(stick->position.y, c.pixels / 100, 1e-6f);
+  Frames(3);
+  EXPECT_EQ(Records("climb up"), c.climbs ? 1 : 0);
+  EXPECT_EQ(Records("drop"), c.drops ? 1 : 0);
+  EXPECT_EQ(climber->Drop, c.drops);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClimbStickTest,
+                         ::testing::Values(StickCase{"ForwardAtTheThreshold", 30, true, false},
+                                           StickCase{"ForwardShortOfIt", 29, false, false},
+                                           StickCase{"BackAtTheThreshold", -40, false, false},
+                                           StickCase{"BackPastIt", -41, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ClimbTest, ALedgeGrabbedAgainAfterLanding) {
   Start();
   AddWall(1.2f);
