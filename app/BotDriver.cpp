@@ -21,6 +21,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "frame/ManageGame.h"
+#include "player/climb.h"
 #include "player/controlador.h"
 #include "player/inputMobile.h"
 #include "player/myJoystick.h"
@@ -65,6 +66,7 @@ bool BotDriver::FindCharacter() {
   animator_ = character_->GetComponent<engine::Animator>();
   mover_ = character_->GetComponent<engine::CharacterMover>();
   control_ = character_->GetComponent<controlador>();
+  climb_ = character_->GetComponent<climb>();
   buttons_ = game->inputMobile;
   stick_ = game->joystick;
   camera_ = game->MainCamara;
@@ -93,6 +95,7 @@ void BotDriver::BeforeFrame() {
   FeedTaps();
   if (finished_) return;
   if (vault_ != VaultStage::None) return PrepareVault();
+  if (ledge_ != LedgeStage::None) return Ledge();
   if (!pickUpObject_.empty()) return PickUp();
   const BotWaypoint* waypoint = Current();
   if (!waypoint || !waypoint->point) return Finish();
@@ -122,6 +125,9 @@ void BotDriver::Arrive(const BotWaypoint& waypoint) {
   if (waypoint.action == BotAction::Jump) TapButton(kJumpButton);
   if (waypoint.action == BotAction::Vault) StartVault();
   if (waypoint.action == BotAction::PickUp) StartPickUp(name);
+  if (waypoint.action == BotAction::Climb || waypoint.action == BotAction::Drop) {
+    StartLedge(waypoint);
+  }
   if (waypoint.lookPixels != 0) StartCameraDrag(waypoint.lookPixels);
   ++index_;
   legStart_ = context_.clock().time();
@@ -181,6 +187,83 @@ void BotDriver::PrepareVault() {
   if (!idle && context_.clock().time() - vaultStart_ < kIdleWaitSeconds) return;
   SetRunHeld(true);
   vault_ = VaultStage::RunHeld;
+}
+
+// At a ledge a player keeps the stick towards the wall and taps jump; hanging, pushes the stick
+// on to climb or, after a moment, pulls it back to let go; then waits to stand again.
+void BotDriver::StartLedge(const BotWaypoint& waypoint) {
+  ReleaseSteer();
+  SetRunHeld(false);
+  SetCrouched(false);
+  ledge_ = LedgeStage::Jumping;
+  ledgeAction_ = waypoint.action;
+  ledgeAt_ = waypoint.point->position();
+  ledgeJumps_ = 1;
+  ledgeStart_ = context_.clock().time();
+  TapButton(kJumpButton);
+}
+
+void BotDriver::Ledge() {
+  const float since = context_.clock().time() - ledgeStart_;
+  switch (ledge_) {
+    case LedgeStage::Jumping:
+      return JumpAtLedge();
+    case LedgeStage::Hanging:
+      return HangOnLedge();
+    case LedgeStage::Standing:
+      if (!mover_ || mover_->isGrounded() || since > kLedgeJumpSeconds) {
+        ledge_ = LedgeStage::None;
+        legStart_ = context_.clock().time();
+      }
+      return;
+    case LedgeStage::None:
+      return;
+  }
+}
+
+void BotDriver::JumpAtLedge() {
+  Steer(TowardsLedge(1));
+  const float now = context_.clock().time();
+  if (climb_ && climb_->isOnLedge) {
+    ledge_ = LedgeStage::Hanging;
+    ledgeStart_ = now;
+    Happen("bot",
+           {{"what", "hangs"}, {"position", PositionJson(character_->transform().position())}},
+           fmt::format("bot: hangs from the ledge, t={:.2f}s", now));
+    return;
+  }
+  const bool grounded = !mover_ || mover_->isGrounded();
+  if (now - ledgeStart_ < kLedgeJumpSeconds || !grounded) return;
+  if (ledgeJumps_ >= kLedgeJumps) {
+    engine::log::Warn("bot: no ledge caught after {} jumps at {}; goes on", ledgeJumps_,
+                      Text(ledgeAt_));
+    ledge_ = LedgeStage::None;
+    return;
+  }
+  ++ledgeJumps_;
+  ledgeStart_ = now;
+  TapButton(kJumpButton);
+}
+
+void BotDriver::HangOnLedge() {
+  const float now = context_.clock().time();
+  if (climb_ && !climb_->isOnLedge) {
+    ReleaseStick();
+    ledge_ = LedgeStage::Standing;
+    ledgeStart_ = now;
+    return;
+  }
+  if (ledgeAction_ == BotAction::Climb) return Steer(TowardsLedge(1));
+  if (now - ledgeStart_ < kHangSeconds) return ReleaseStick();
+  Steer(TowardsLedge(-1));
+}
+
+engine::Vec3 BotDriver::TowardsLedge(float ahead) const {
+  const engine::Vec3 position = character_->transform().position();
+  engine::Vec3 towards = ledgeAt_ - position;
+  towards.y = 0;
+  if (glm::length(towards) < 1e-3f) towards = character_->transform().forward();
+  return position + glm::normalize(towards) * ahead;
 }
 
 void BotDriver::Finish() {

@@ -23,6 +23,7 @@ class ScriptedInput;
 
 namespace cumbre {
 struct Boton;
+class climb;
 class controlador;
 class inputMobile;
 class myJoystick;
@@ -44,6 +45,11 @@ class BotDriver {
   static constexpr float kIdleWaitSeconds = 2;
   // The longest it waits, stopped at an object, for the pick-up button to show.
   static constexpr float kPickUpWaitSeconds = 2;
+  // At a ledge: how long a jump may take to end hanging before the bot jumps again, how many
+  // jumps it tries, and how long it hangs before letting go.
+  static constexpr float kLedgeJumpSeconds = 1.5f;
+  static constexpr int kLedgeJumps = 3;
+  static constexpr float kHangSeconds = 0.8f;
 
   // `input` is the client's input source, which the bot feeds.
   BotDriver(engine::Context& context, engine::ScriptedInput& input, BotRoute& route);
@@ -58,6 +64,7 @@ class BotDriver {
 
  private:
   enum class VaultStage { None, Stopping, RunHeld };
+  enum class LedgeStage { None, Jumping, Hanging, Standing };
   struct CameraDrag {
     int framesLeft = 0;
     float stepPixels = 0;
@@ -72,7 +79,15 @@ class BotDriver {
   bool InReach(const BotWaypoint& waypoint) const;
   void StartPickUp(const std::string& object);
   void PickUp();
-  bool Busy() const { return vault_ != VaultStage::None || !pickUpObject_.empty(); }
+  void StartLedge(const BotWaypoint& waypoint);
+  void Ledge();
+  void JumpAtLedge();
+  void HangOnLedge();
+  // A point `ahead` units from the character towards the ledge (negative: away from it).
+  engine::Vec3 TowardsLedge(float ahead) const;
+  bool Busy() const {
+    return vault_ != VaultStage::None || !pickUpObject_.empty() || ledge_ != LedgeStage::None;
+  }
   void Finish();
   void Steer(engine::Vec3 target);
   void ReleaseStick();
@@ -103,6 +118,7 @@ class BotDriver {
   engine::Ref<engine::Animator> animator_;
   engine::Ref<engine::CharacterMover> mover_;
   engine::Ref<controlador> control_;
+  engine::Ref<climb> climb_;
   engine::Ref<inputMobile> buttons_;
   engine::Ref<myJoystick> stick_;
   engine::Ref<engine::Transform> camera_;
@@ -128,6 +144,12 @@ class BotDriver {
   // The object the bot is stopped at to pick up, or empty.
   std::string pickUpObject_;
   float pickUpStart_ = 0;
+  // The ledge the bot is at, what it does there, since when it is in this stage, and its jumps.
+  LedgeStage ledge_ = LedgeStage::None;
+  BotAction ledgeAction_ = BotAction::None;
+  engine::Vec3 ledgeAt_{0, 0, 0};
+  float ledgeStart_ = 0;
+  int ledgeJumps_ = 0;
 };
 
 }  // namespace cumbre::app

@@ -19,8 +19,10 @@ namespace cumbre::app {
 enum class BotMove { Walk, Run, Crouch };
 // What it does on arrival. PickUp: the waypoint is an object to claim, reached once the
 // interaction check shows the pick-up button (or at the radius); the bot stops, waits for the
-// button if it has not shown yet, and presses it.
-enum class BotAction { None, Jump, Vault, PickUp };
+// button if it has not shown yet, and presses it. Climb and Drop: the waypoint is at a wall with
+// a ledge; the bot jumps at it, hangs, then pushes the stick forward to climb onto the top or
+// pulls it back to let go, and goes on once the character stands again.
+enum class BotAction { None, Jump, Vault, PickUp, Climb, Drop };
 
 }  // namespace cumbre::app
 
@@ -34,11 +36,13 @@ struct engine::EnumNames<cumbre::app::BotMove> {
 
 template <>
 struct engine::EnumNames<cumbre::app::BotAction> {
-  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 4> values{
+  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 6> values{
       {{"none", cumbre::app::BotAction::None},
        {"jump", cumbre::app::BotAction::Jump},
        {"vault", cumbre::app::BotAction::Vault},
-       {"pickup", cumbre::app::BotAction::PickUp}}};
+       {"pickup", cumbre::app::BotAction::PickUp},
+       {"climb", cumbre::app::BotAction::Climb},
+       {"drop", cumbre::app::BotAction::Drop}}};
 };
 
 namespace cumbre::app {

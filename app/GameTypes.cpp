@@ -38,9 +38,13 @@
 #include "player/Customize.h"
 #include "player/FallingObj.h"
 #include "player/Posicionar.h"
+#include "player/SetPos.h"
+#include "player/climb.h"
 #include "player/controlador.h"
+#include "player/falling.h"
 #include "player/inputMobile.h"
 #include "player/interactuar.h"
+#include "player/ledge.h"
 #include "player/motor.h"
 #include "player/myJoystick.h"
 #include "world/AnimatedTextureUVs.h"
@@ -75,7 +79,7 @@ void RegisterGameTypes() {
               propiedades, Rolling, AnimatedTextureUVs>();
   RegisterAll<OrbitRig, cam, RigCameraControl>();
   RegisterAll<controlador, Customize, inputMobile, interactuar, motor, myJoystick, Posicionar>();
-  RegisterAll<FallingObj>();
+  RegisterAll<FallingObj, SetPos, climb, ledge, falling>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement, MenuMultiplayer>();
   RegisterAll<SeleccionarJugador, SeleccionarObjeto>();
 }

@@ -157,18 +157,22 @@ engine::Routine Posicionar::IAjustarPosicion() {
   const float giveUp = clock().time() + kWalkGiveUp;
   control->restaurarRotacion = true;
   control->forzarCaminar = true;
-  // Where the walk has put the character so far: a move reaches the body only at the next
-  // physics step, which not every frame has.
+  // Where the walk has put the character: a move reaches the body only at the next physics
+  // step, which not every frame has, so until then the move is still to come; after it, where
+  // the character really stands (a wall may have stopped it).
   engine::Vec3 here = CharacterPosition();
+  uint64_t movedAt = clock().physicsStepCount();
   while (!listo) {
     if (!control || !target) break;
+    if (clock().physicsStepCount() != movedAt) here = CharacterPosition();
     const engine::Vec3 goal = target->position();
     const engine::Vec3 local =
         engine::NormalizedOrZero(control->transform().InverseTransformDirection(goal - here));
     const engine::Vec3 next = Metodos::MoveXZ(here, goal, speedPos, t, false);
     MoveCharacter(next - here);
+    movedAt = clock().physicsStepCount();
     here = next;
-    const float distance = HorizontalDistance(here, goal);
+    const float distance = HorizontalDistance(CharacterPosition(), goal);
     if (distance >= kWalkSlow) {
       AnimateWalk(local);
     } else {

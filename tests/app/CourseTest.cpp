@@ -166,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Stretch{"CrouchThenSteps", 4, 5, 6, "", "CaminarAgachado", false, ""},
                       Stretch{"RunDownTheRamp", 6, 7, 4, "", "Correr", false, ""},
                       Stretch{"VaultAfterRunThenJump", 8, 10, 6, "obstacle2", "Saltar", true, ""},
-                      Stretch{"RingTheBell", 11, 11, 4, "", "", false, "Bell"}),
+                      Stretch{"RingTheBell", 11, 11, 4, "", "", false, "Bell"},
+                      Stretch{"LetGoThenClimbTheLedgeWall", 12, 16, 16, "", "SubirCornisa", true,
+                              ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The stretch after the bell's: three scrap pickups taken with the pick-up button into one
@@ -201,6 +203,21 @@ TEST_F(CourseTest, ScrapIntoTheInventoryPastTheFallingPlatformAndTheBoulder) {
   EXPECT_EQ(hazards, (std::vector<std::string>{"platform drop", "rolling start", "rolling end",
                                                "platform back"}));
   EXPECT_GT(nearest, 2.0f);
+}
+
+// The ledge wall's waypoints: the events show the grab, the letting go, the second grab and the
+// climb onto the top, in that order.
+TEST_F(CourseTest, TheLedgeWallsGrabsDropAndClimbAreRecorded) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(12, 14));
+  Play(10);
+  EXPECT_TRUE(bot->finished());
+  std::vector<std::string> steps;
+  for (const auto& r : Records("player")) {
+    const std::string what = r.value("what", "");
+    if (what == "grab" || what == "drop" || what == "climb up") steps.push_back(what);
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"grab", "drop", "grab", "climb up"}));
   ExpectNoWarnings();
 }
 

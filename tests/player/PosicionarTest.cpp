@@ -26,7 +26,7 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr float kDt = 1.0f / 60;
+constexpr float kFrameStep = 1.0f / 60;
 const Vec3 kFeet{0, 0, 0};
 
 constexpr const char* kWalkController = R"({
@@ -84,14 +84,14 @@ class PosicionarTest : public ::testing::Test {
     ASSERT_TRUE(mover->isGrounded());
   }
   void Frames(int count) {
-    for (int i = 0; i < count; ++i) ctx.Step(kDt);
+    for (int i = 0; i < count; ++i) ctx.Step(kFrameStep);
   }
   // Frames until `done` holds, at most `limit` of them; the number of frames stepped.
   template <class F>
   int FramesUntil(F done, int limit) {
     int frames = 0;
     while (!done() && frames < limit) {
-      ctx.Step(kDt);
+      ctx.Step(kFrameStep);
       ++frames;
     }
     return frames;
@@ -159,10 +159,10 @@ TEST_F(PosicionarTest, AGlideThatNeverArrivesStillReportsReadyAfterTwoSeconds) {
   int frames = 0;
   while (!align->listo && frames < 300) {
     target->SetPosition(target->position() + Vec3(0, 0, 1));
-    ctx.Step(kDt);
+    ctx.Step(kFrameStep);
     ++frames;
   }
-  EXPECT_NEAR(frames * kDt, Posicionar::kGlideGiveUp, 2 * kDt);
+  EXPECT_NEAR(frames * kFrameStep, Posicionar::kGlideGiveUp, 2 * kFrameStep);
   EXPECT_TRUE(align->seguir);
   const Vec3 before = Position();
   Frames(5);
@@ -202,7 +202,7 @@ TEST_F(PosicionarTest, TheWalkArrivesAnimatingTheWalkAndKeepsItsHeight) {
   EXPECT_GT(anim->GetFloat("RotarCaminar"), 0);
   EXPECT_GT(anim->GetFloat("vertical"), 0);
   const int frames = FramesUntil([&] { return align->listo; }, 400);
-  EXPECT_LT(frames * kDt, Posicionar::kWalkGiveUp);
+  EXPECT_LT(frames * kFrameStep, Posicionar::kWalkGiveUp);
   EXPECT_LT(Horizontal(Position(), target->position()), Posicionar::kWalkArrived + 0.01f);
   EXPECT_NEAR(Position().y, 0, 0.05f);
 }
@@ -216,10 +216,28 @@ TEST_F(PosicionarTest, TheWalkGivesUpAfterThreeSeconds) {
   int frames = 0;
   while (!align->listo && frames < 400) {
     target->SetPosition(target->position() + Vec3(0, 0, 0.5f));
-    ctx.Step(kDt);
+    ctx.Step(kFrameStep);
     ++frames;
   }
-  EXPECT_NEAR(frames * kDt, Posicionar::kWalkGiveUp, 2 * kDt);
+  EXPECT_NEAR(frames * kFrameStep, Posicionar::kWalkGiveUp, 2 * kFrameStep);
+}
+
+// A wall between the character and the spot: the walk measures where the character really is,
+// so it does not arrive, and gives up after three seconds before the wall.
+TEST_F(PosicionarTest, ABlockedWalkDoesNotArriveAndGivesUp) {
+  Settle();
+  {
+    engine::World::Construction construction(ctx.world());
+    auto* wall = ctx.world().CreateObject("Wall")->AddComponent<engine::BoxCollider>();
+    wall->size = {4, 2, 0.2f};
+    wall->transform().SetPosition({0, 1, 1});
+  }
+  target->SetPosition({0, 0, 2});
+  align->Parametros(target, 2, {0, 0}, 0);
+  align->AjustarPosicion(false);
+  const int frames = FramesUntil([&] { return align->listo; }, 400);
+  EXPECT_NEAR(frames * kFrameStep, Posicionar::kWalkGiveUp, 2 * kFrameStep);
+  EXPECT_LT(Position().z, 1);
 }
 
 TEST_F(PosicionarTest, TheFollowTurnsTheShortWayRound) {
@@ -229,7 +247,7 @@ TEST_F(PosicionarTest, TheFollowTurnsTheShortWayRound) {
   align->Parametros(target, 0.5f, {0, 350}, 0.5f);
   align->AjustarSeguirCamino(false);
   for (int i = 0; i < 90; ++i) {
-    ctx.Step(kDt);
+    ctx.Step(kFrameStep);
     EXPECT_LT(std::abs(engine::DeltaAngle(Yaw(), 0)), 10.5f) << "frame " << i;
   }
   EXPECT_NEAR(engine::DeltaAngle(Yaw(), 350), 0, 0.5f);
