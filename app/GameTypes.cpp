@@ -29,6 +29,13 @@
 #include "frame/TriggerManager.h"
 #include "frame/destroy.h"
 #include "frame/pausa.h"
+#include "menus/ButtonClicks.h"
+#include "menus/LoadAsync.h"
+#include "menus/LoadMenu.h"
+#include "menus/LoadScene.h"
+#include "menus/Menu.h"
+#include "menus/ShowMsm.h"
+#include "menus/Traductor.h"
 #include "multiplayer/DataMultiplayer.h"
 #include "multiplayer/NetRotationSync.h"
 #include "multiplayer/SmoothSyncMovement.h"
@@ -66,6 +73,7 @@ void RegisterGameTypes() {
   RegisterAll<OrbitRig, cam, RigCameraControl>();
   RegisterAll<controlador, inputMobile, interactuar, motor, myJoystick, Posicionar>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement>();
+  RegisterAll<Menu, LoadAsync, LoadMenu, LoadScene, ButtonClicks, Traductor, ShowMsm>();
 }
 
 }  // namespace cumbre
