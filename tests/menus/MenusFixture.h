@@ -13,10 +13,12 @@
 #include "engine/audio/AudioTypes.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Context.h"
+#include "engine/core/Object.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTypes.h"
 #include "frame/SaveLoad.h"
 
@@ -63,6 +65,14 @@ class MenusFixture : public ::testing::Test {
                    {"sensibilidad", PlayerPrefsData::kFloat},
                    {"nombre", PlayerPrefsData::kString},
                    {"sensibilidadTurret", PlayerPrefsData::kFloat}};
+  }
+
+  // A user-interface element of type T on a rectangle of its own.
+  template <class T>
+  T* Ui(const std::string& name) {
+    engine::Object* o = ctx.world().CreateObject(name);
+    o->AddComponent<engine::RectTransform>();
+    return o->AddComponent<T>();
   }
 
   const std::string& ActiveScene() const { return scenes.activeScene().name; }
