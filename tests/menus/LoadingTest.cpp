@@ -271,6 +271,11 @@ class FirstLoading : public MenusFixture {
         first->ActivarEscena();
       });
       first->end = end;
+      scenes.MarkPersistent(&end->object());
+    }
+    // Kept across the load so the cases can read the screen after the menu opened.
+    for (engine::Object* o : {root, &first->loadingBar->object(), &first->porcentage->object()}) {
+      scenes.MarkPersistent(o);
     }
     root->SetActive(true);
     return first;
