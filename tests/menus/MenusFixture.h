@@ -69,8 +69,8 @@ class MenusFixture : public ::testing::Test {
 
   // A user-interface element of type T on a rectangle of its own.
   template <class T>
-  T* Ui(const std::string& name) {
-    engine::Object* o = ctx.world().CreateObject(name);
+  T* Ui(const std::string& name, engine::Object* parent = nullptr) {
+    engine::Object* o = ctx.world().CreateObject(name, parent);
     o->AddComponent<engine::RectTransform>();
     return o->AddComponent<T>();
   }
