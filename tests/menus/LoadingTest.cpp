@@ -21,6 +21,7 @@
 #include "menus/LoadScene.h"
 #include "menus/Menu.h"
 #include "tests/menus/MenusFixture.h"
+#include "tests/support/OnlineRoom.h"
 
 namespace cumbre::test {
 namespace {
@@ -325,6 +326,27 @@ TEST_F(FirstLoading, ALongFrameNeverShowsMoreThanAFullBar) {
   TimeToMenu(0.3f);
   EXPECT_EQ(first->porcentage->text, "100%");
   EXPECT_FLOAT_EQ(first->loadingBar->fillAmount(), 1);
+}
+
+}  // namespace
+}  // namespace cumbre::test
+
+namespace cumbre::test {
+namespace {
+
+TEST(SceneButtons, DisconnectLeavesTheRoomServiceOnlyInAnOnlineGame) {
+  OnlineRoom<OnlineClient> room(7);
+  OnlineClient& client = room.Connect("Ana", [](OnlineClient&) {});
+  engine::ContextScope scope(*client.ctx);
+  RegisterGameTypes();
+  auto* buttons = client.ctx->world().CreateObject("Buttons")->AddComponent<LoadScene>();
+  SaveLoad::multijugador = false;
+  buttons->Disconned();
+  room.Run(200);
+  EXPECT_TRUE(client.room->IsConnected());
+  SaveLoad::multijugador = true;
+  buttons->Disconned();
+  EXPECT_TRUE(room.RunUntil([&] { return !client.room->IsConnected(); }));
 }
 
 }  // namespace
