@@ -1,8 +1,7 @@
 #include "menus/LoadingScreen.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
+#include <string>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Clock.h"
@@ -24,7 +23,7 @@ void ShowLoadingShare(float share, engine::Image* bar, engine::Text* percentage)
   if (bar) bar->SetFillAmount(shown);
   if (percentage) {
     percentage->SetText(
-        fmt::format("{}%", static_cast<int>(engine::RoundHalfAwayFromZero(shown * 100))));
+        std::to_string(static_cast<int>(engine::RoundHalfAwayFromZero(shown * 100))) + "%");
   }
 }
 
