@@ -80,7 +80,8 @@ void Menu::SensibilidadTurret(float value) {
 }
 
 void Menu::Calidad(int amount) {
-  engine::RenderSettings::Of(context()).SetQualityLevel(amount);
+  // A level the engine refuses (and logs) is not kept either.
+  if (!engine::RenderSettings::Of(context()).SetQualityLevel(amount)) return;
   Store("calidad", int32_t{amount});
   SaveLoad::calidad = amount;
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <variant>
 
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Prefs.h"
 #include "engine/render/RenderSettings.h"
@@ -157,6 +158,17 @@ TEST_F(MainMenu, EachChangeAppliesAndSavesItsSetting) {
   EXPECT_TRUE(SaveLoad::multijugador.get());
   menu->Offline();
   EXPECT_FALSE(SaveLoad::multijugador.get());
+}
+
+TEST_F(MainMenu, AQualityTheEngineRefusesIsNotSaved) {
+  Build();
+  menu->Calidad(1);
+  engine::log::Capture log;
+  menu->Calidad(7);
+  EXPECT_EQ(engine::RenderSettings::Of(ctx).qualityLevel(), 1);
+  EXPECT_EQ(SaveLoad::calidad.get(), 1);
+  EXPECT_EQ(save->GetData("calidad"), Data(int32_t{1}));
+  EXPECT_TRUE(log.Contains("quality level 7 refused"));
 }
 
 TEST_F(MainMenu, ALanguageChangeWithoutAHubStillAppliesAndSaves) {

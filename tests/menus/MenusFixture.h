@@ -5,6 +5,7 @@
 // asked.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
