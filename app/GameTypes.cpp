@@ -29,8 +29,15 @@
 #include "frame/TriggerManager.h"
 #include "frame/destroy.h"
 #include "frame/pausa.h"
+#include "menus/ButtonClicks.h"
+#include "menus/LoadAsync.h"
+#include "menus/LoadMenu.h"
+#include "menus/LoadScene.h"
+#include "menus/Menu.h"
 #include "menus/SeleccionarJugador.h"
 #include "menus/SeleccionarObjeto.h"
+#include "menus/ShowMsm.h"
+#include "menus/Traductor.h"
 #include "multiplayer/DataMultiplayer.h"
 #include "multiplayer/MenuMultiplayer.h"
 #include "multiplayer/NetRotationSync.h"
@@ -82,6 +89,7 @@ void RegisterGameTypes() {
   RegisterAll<FallingObj, SetPos, climb, ledge, falling>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement, MenuMultiplayer>();
   RegisterAll<SeleccionarJugador, SeleccionarObjeto>();
+  RegisterAll<Menu, LoadAsync, LoadMenu, LoadScene, ButtonClicks, Traductor, ShowMsm>();
 }
 
 }  // namespace cumbre

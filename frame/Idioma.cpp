@@ -9,14 +9,18 @@ const std::string kNoText;
 }  // namespace
 
 const std::string& Localized(std::span<const std::string> texts, int idioma) {
-  if (idioma < 0 || idioma >= kIdiomas || static_cast<size_t>(idioma) >= texts.size()) {
-    return kNoText;
-  }
-  return texts[static_cast<size_t>(idioma)];
+  const std::string* text = LocalizedEntry(texts, idioma);
+  return text ? *text : kNoText;
 }
 
 const std::string& Localized(std::span<const std::string> texts) {
   return Localized(texts, SaveLoad::idioma.get());
+}
+
+const std::string& Localized(const std::array<const std::string*, kIdiomas>& texts, int idioma) {
+  const std::string* const* text =
+      LocalizedEntry(std::span<const std::string* const>(texts), idioma);
+  return text && *text ? **text : kNoText;
 }
 
 }  // namespace cumbre

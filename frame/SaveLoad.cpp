@@ -6,6 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/World.h"
+#include "frame/Idioma.h"
 
 namespace cumbre {
 
@@ -13,6 +14,18 @@ namespace {
 
 engine::PrefsStore& Store() {
   return engine::Context::Current().prefs();
+}
+
+// Every four-language table is indexed by the saved language, so one outside the four (an old
+// or edited store) reads as the first.
+std::optional<PlayerPrefsData::Data> Checked(std::string_view key,
+                                             std::optional<PlayerPrefsData::Data> value) {
+  if (key != "idioma" || !value) return value;
+  const auto* idioma = std::get_if<int32_t>(&*value);
+  if (!idioma || IsIdioma(*idioma)) return value;
+  engine::log::Warn("saved language {} is not one of the {}; language 0 is used", *idioma,
+                    kIdiomas);
+  return PlayerPrefsData::Data(int32_t{0});
 }
 
 const char* KindName(size_t index) {
@@ -87,7 +100,7 @@ std::optional<PlayerPrefsData::Data> SaveLoad::GetData(std::string_view key) con
   auto it = std::find_if(datos.begin(), datos.end(),
                          [&](const PlayerPrefsData& d) { return d.name == key; });
   if (it == datos.end()) return std::nullopt;
-  return it->GetData();
+  return Checked(key, it->GetData());
 }
 
 void SaveLoad::SaveData(std::string_view key, const PlayerPrefsData::Data& value) {

@@ -84,6 +84,11 @@ bool Input::GetMouseButtonUp(int button) const {
   return MouseFlag(frame_.mouse.up, button);
 }
 
+bool Input::PrimaryPointerDown() const {
+  if (frame_.mouse.down[static_cast<size_t>(MouseButton::Left)]) return true;
+  return !frame_.touches.empty() && frame_.touches.front().phase == TouchPhase::Began;
+}
+
 float Input::KeyAxis(std::string_view negative, std::string_view negativeAlt,
                      std::string_view positive, std::string_view positiveAlt) const {
   const bool minus = GetKey(negative) || GetKey(negativeAlt);

@@ -50,6 +50,9 @@ class Input : public System {
   bool GetMouseButton(int button) const;
   bool GetMouseButtonDown(int button) const;
   bool GetMouseButtonUp(int button) const;
+  // The primary pointer went down this frame: the left mouse button, or the first finger on the
+  // screen (a second finger joining a held one is not a new press).
+  bool PrimaryPointerDown() const;
   Vec2 mousePosition() const { return frame_.mouse.position; }
   Vec2 mouseScrollDelta() const { return frame_.mouse.scroll; }
   bool mousePresent() const { return frame_.mouse.present; }

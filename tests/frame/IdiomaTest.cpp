@@ -28,6 +28,25 @@ TEST(IdiomaTest, PicksTheLanguageAndNeverReadsOutOfRange) {
   }
 }
 
+TEST(IdiomaTest, FourSeparateFieldsAndListsOfListsKeepTheSameBounds) {
+  const std::string ing = "Play", esp = "Jugar", por = "Jogar";
+  const std::array<const std::string*, kIdiomas> fields{&ing, &esp, nullptr, &por};
+  const std::vector<std::vector<std::string>> lists{{"a"}, {"b"}};
+  struct Case {
+    int idioma;
+    std::string field;
+    const std::vector<std::string>* list;
+  };
+  const Case cases[] = {
+      {0, "Play", &lists[0]}, {1, "Jugar", &lists[1]}, {2, "", nullptr},
+      {3, "Jogar", nullptr},  {4, "", nullptr},        {-1, "", nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Localized(fields, c.idioma), c.field) << "language " << c.idioma;
+    EXPECT_EQ(LocalizedEntry(std::span(lists), c.idioma), c.list) << "language " << c.idioma;
+  }
+}
+
 TEST(IdiomaTest, FollowsTheCurrentLanguage) {
   engine::Context ctx;
   engine::ContextScope scope(ctx);

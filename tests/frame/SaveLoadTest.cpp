@@ -74,6 +74,14 @@ TEST_F(Settings, AStoredValueOfAnotherKindReadsAsTheStoreDefault) {
   EXPECT_EQ(save_->GetData("idioma"), Data(int32_t{0}));
 }
 
+TEST_F(Settings, ASavedLanguageOutsideTheFourReadsAsTheFirst) {
+  const int32_t cases[][2] = {{0, 0}, {3, 3}, {4, 0}, {-1, 0}, {1000, 0}};
+  for (const auto& [saved, read] : cases) {
+    ctx_.prefs().SetInt("idioma", saved);
+    EXPECT_EQ(save_->GetData("idioma"), Data(read)) << "saved " << saved;
+  }
+}
+
 TEST_F(Settings, DuplicateRecordsWriteThroughAllAndReadThroughTheFirst) {
   save_->datos = {
       {"x", PlayerPrefsData::kString}, {"x", PlayerPrefsData::kInt}, {"x", PlayerPrefsData::kInt}};

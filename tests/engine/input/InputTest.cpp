@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "engine/core/Context.h"
@@ -142,6 +143,44 @@ TEST_F(InputTest, MouseButtonsPositionAndAxes) {
   ctx.Step(kDt);
   EXPECT_FLOAT_EQ(input.GetAxis("Mouse X"), 0.75f);
   EXPECT_FLOAT_EQ(input.GetAxis("Mouse ScrollWheel"), 0);
+}
+
+TEST_F(InputTest, ThePrimaryPointerIsPressedOnlyInTheFrameItGoesDown) {
+  struct Step {
+    std::function<void()> feed;
+    bool pressed;
+    const char* what;
+  };
+  const Step steps[] = {
+      {[] {}, false, "nothing down"},
+      {[&] {
+         script.TouchBegin(0, {10, 10});
+       },
+       true, "first finger down"},
+      {[] {}, false, "first finger held"},
+      {[&] {
+         script.TouchBegin(1, {50, 50});
+       },
+       false, "second finger joins"},
+      {[&] {
+         script.TouchEnd(0);
+         script.TouchEnd(1);
+       },
+       false, "both lifted"},
+      {[] {}, false, "gone"},
+      {[&] { script.PressMouse(); }, true, "left button down"},
+      {[] {}, false, "left button held"},
+      {[&] {
+         script.ReleaseMouse();
+         script.PressMouse(MouseButton::Right);
+       },
+       false, "right button"},
+  };
+  for (const Step& step : steps) {
+    step.feed();
+    ctx.Step(kDt);
+    EXPECT_EQ(input.PrimaryPointerDown(), step.pressed) << step.what;
+  }
 }
 
 TEST_F(InputTest, WhatIsFedMidFrameWaitsForTheNextFrame) {
