@@ -38,10 +38,17 @@
 #include "player/interactuar.h"
 #include "player/motor.h"
 #include "player/myJoystick.h"
+#include "world/Door.h"
+#include "world/ManageMision.h"
 #include "world/ManageObjects.h"
+#include "world/Mision.h"
 #include "world/ObjetoUsable.h"
 #include "world/PickupObj.h"
+#include "world/Pistas.h"
+#include "world/colliderElevator.h"
+#include "world/elevator.h"
 #include "world/obstaculo.h"
+#include "world/palanca.h"
 
 namespace cumbre {
 
@@ -63,6 +70,7 @@ void RegisterGameTypes() {
               LookAt, Metodos, Movement, PocisionarXYZ, RigibodyMoveRotate, RisingPoint,
               RotationLock, SimulateCam, destroy, pausa>();
   RegisterAll<obstaculo, PickupObj, ObjetoUsable, ManageObjects>();
+  RegisterAll<ManageMision, Mision, Pistas, palanca, Door, elevator, colliderElevator>();
   RegisterAll<OrbitRig, cam, RigCameraControl>();
   RegisterAll<controlador, inputMobile, interactuar, motor, myJoystick, Posicionar>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement>();
