@@ -44,6 +44,14 @@ class BotDriver {
   static constexpr float kIdleWaitSeconds = 2;
   // The longest it waits, stopped at an object, for the pick-up button to show.
   static constexpr float kPickUpWaitSeconds = 2;
+  // The farthest on the ground plane that an object to claim is from the bot when the pick-up
+  // button that shows can be for it.
+  static constexpr float kPickUpReach = 2;
+  // The longest it waits on a platform for the ride; a ride is a change of height of at least
+  // kRideHeight, over once the height has held for kRideRestSeconds.
+  static constexpr float kRideWaitSeconds = 20;
+  static constexpr float kRideHeight = 1;
+  static constexpr float kRideRestSeconds = 0.5f;
 
   // `input` is the client's input source, which the bot feeds.
   BotDriver(engine::Context& context, engine::ScriptedInput& input, BotRoute& route);
@@ -72,7 +80,9 @@ class BotDriver {
   bool InReach(const BotWaypoint& waypoint) const;
   void StartPickUp(const std::string& object);
   void PickUp();
-  bool Busy() const { return vault_ != VaultStage::None || !pickUpObject_.empty(); }
+  void StartRide();
+  void Ride();
+  bool Busy() const { return vault_ != VaultStage::None || !pickUpObject_.empty() || riding_; }
   void Finish();
   void Steer(engine::Vec3 target);
   void ReleaseStick();
@@ -128,6 +138,13 @@ class BotDriver {
   // The object the bot is stopped at to pick up, or empty.
   std::string pickUpObject_;
   float pickUpStart_ = 0;
+  // Stopped on a platform for a ride: since when, the height it started from, and the height
+  // and time it was last seen moving.
+  bool riding_ = false;
+  float rideStart_ = 0;
+  float rideFrom_ = 0;
+  float rideLastY_ = 0;
+  float rideStill_ = 0;
 };
 
 }  // namespace cumbre::app

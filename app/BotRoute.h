@@ -19,8 +19,9 @@ namespace cumbre::app {
 enum class BotMove { Walk, Run, Crouch };
 // What it does on arrival. PickUp: the waypoint is an object to claim, reached once the
 // interaction check shows the pick-up button (or at the radius); the bot stops, waits for the
-// button if it has not shown yet, and presses it.
-enum class BotAction { None, Jump, Vault, PickUp };
+// button if it has not shown yet, and presses it. Ride: the waypoint stands on a moving
+// platform; the bot stops there until the platform has carried it up or down and come to rest.
+enum class BotAction { None, Jump, Vault, PickUp, Ride };
 
 }  // namespace cumbre::app
 
@@ -34,11 +35,12 @@ struct engine::EnumNames<cumbre::app::BotMove> {
 
 template <>
 struct engine::EnumNames<cumbre::app::BotAction> {
-  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 4> values{
+  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 5> values{
       {{"none", cumbre::app::BotAction::None},
        {"jump", cumbre::app::BotAction::Jump},
        {"vault", cumbre::app::BotAction::Vault},
-       {"pickup", cumbre::app::BotAction::PickUp}}};
+       {"pickup", cumbre::app::BotAction::PickUp},
+       {"ride", cumbre::app::BotAction::Ride}}};
 };
 
 namespace cumbre::app {

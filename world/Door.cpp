@@ -74,7 +74,8 @@ void Door::InteractuarRpcCloneWithData(const std::string& user, const engine::Va
 
 // The direction comes from another client: exactly one int, -1, 0 or 1.
 bool Door::Direction(const std::string& user, const engine::ValueList& datos, int& direction) {
-  const bool shaped = datos.size() == 1 && datos[0].Is<int32_t>() && std::abs(datos[0].AsInt()) <= 1;
+  const bool shaped =
+      datos.size() == 1 && datos[0].Is<int32_t>() && std::abs(datos[0].AsInt()) <= 1;
   if (shaped) {
     direction = datos[0].AsInt();
     return true;

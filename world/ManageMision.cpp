@@ -127,8 +127,7 @@ void ManageMision::OnMisionComplete(const std::string& idMision, const std::stri
   game->ShowText(line, text, kMessageSeconds, false);
 }
 
-void ManageMision::OnMisionIncomplete(const std::string& idMision,
-                                      const std::string& idSubMision) {
+void ManageMision::OnMisionIncomplete(const std::string& idMision, const std::string& idSubMision) {
   if (TypeMision* mision = Find(idMision)) mision->SubMisionIncomplete(idSubMision);
 }
 

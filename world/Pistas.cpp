@@ -14,7 +14,8 @@ void Pistas::MostrarPista() {
   bool available = false;
   bool complete = false;
   mision->ShowPosition(actualMisionId, isMision, available, complete, false);
-  if (!available && !isMision) mision->ShowPosition(actualMisionId, true, available, complete, false);
+  if (!available && !isMision)
+    mision->ShowPosition(actualMisionId, true, available, complete, false);
 }
 
 void Pistas::Describe(engine::TypeBuilder<Pistas>& t) {

@@ -153,9 +153,10 @@ void elevator::IntValue(int amount, const std::string& namePlayer) {
     if (droppedFrom_.size() < kMaxSendersLogged &&
         std::find(droppedFrom_.begin(), droppedFrom_.end(), namePlayer) == droppedFrom_.end()) {
       droppedFrom_.push_back(namePlayer);
-      engine::log::Warn("'{}': \"IntValueRpc\" from '{}' with {} riders instead of -1, 0 or 1; "
-                        "dropped",
-                        object().name(), engine::LogText(namePlayer), amount);
+      engine::log::Warn(
+          "'{}': \"IntValueRpc\" from '{}' with {} riders instead of -1, 0 or 1; "
+          "dropped",
+          object().name(), engine::LogText(namePlayer), amount);
     }
     return;
   }

@@ -167,6 +167,31 @@ INSTANTIATE_TEST_SUITE_P(
                       Stretch{"RingTheBell", 11, 11, 4, "", "", false, "Bell"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The gate's stretch: both levers pulled with the pick-up button complete the mission step by
+// step, the mission opens the gate, and the elevator carries the bot up to the platform, from
+// which it walks on and drops to the ground beyond.
+TEST_F(CourseTest, TheLeversOpenTheGateAndTheElevatorCarriesTheBotOn) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(12, 19));
+  Play(40);
+  EXPECT_TRUE(bot->finished());
+  EXPECT_EQ(bot->reached(), 8);
+  std::vector<std::string> steps;
+  for (const auto& r : Records("mission"))
+    steps.push_back(r.value("what", "") + " " + r.value("step", ""));
+  EXPECT_EQ(steps, (std::vector<std::string>{"step complete leverA", "step complete leverB",
+                                             "mission complete leverB"}));
+  const auto doors = Records("door");
+  ASSERT_EQ(doors.size(), 1u);
+  EXPECT_EQ(doors[0].value("what", ""), "door opens");
+  const auto rides = Records("elevator");
+  ASSERT_GE(rides.size(), 2u);
+  EXPECT_EQ(rides[0].value("what", ""), "rider on");
+  EXPECT_NEAR(character->transform().position().z, 105, 0.7f);
+  EXPECT_NEAR(character->transform().position().y, 0, 0.1f);
+  ExpectNoWarnings();
+}
+
 TEST_F(CourseTest, DragOnTheRightHalfTurnsTheCamera) {
   ASSERT_NO_FATAL_FAILURE(Load());
   ASSERT_NO_FATAL_FAILURE(PlayStretch(0, 0));  // the first waypoint drags the camera on arrival
