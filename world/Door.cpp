@@ -31,18 +31,19 @@ void SetYaw(engine::Transform& leaf, float yaw) {
 
 }  // namespace
 
-void Door::OnStart() {
+// Before anything can use the door: a late joiner's replayed uses may reach it before its first
+// tick.
+void Door::OnCreate() {
   originalLayer_ = object().layer();
   if (door) SetYaw(*door, isOpen ? openAngle : closeAngle);
-  const ManageGame* game = Game();
-  if (game && game->jugador) target_ = engine::Ref<engine::Transform>(&game->jugador->transform());
 }
 
 int Door::CatchDoorAngle() const {
   if (isOpen) return 0;
   if (typeDoor == TypeDoor::OneSide) return openAngle >= 0 ? 1 : -1;
-  if (!door || !target_) return 1;
-  const float bearing = Metodos::angulo({}, *door, target_.get());
+  const ManageGame* game = Game();
+  if (!door || !game || !game->jugador) return 1;
+  const float bearing = Metodos::angulo({}, *door, &game->jugador->transform());
   return bearing >= 0 && bearing <= 180 ? 1 : -1;
 }
 

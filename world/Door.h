@@ -51,7 +51,7 @@ class Door : public PickupObj {
   void InteractuarRpcCloneWithData(const std::string& user,
                                    const engine::ValueList& datos) override;
 
-  void OnStart() override;
+  void OnCreate() override;
 
   static void Describe(engine::TypeBuilder<Door>& t);
 
@@ -64,7 +64,6 @@ class Door : public PickupObj {
 
   bool interactuando_ = false;
   int originalLayer_ = 0;
-  engine::Ref<engine::Transform> target_;
   std::set<std::string> droppedFrom_;
 };
 

@@ -95,17 +95,16 @@ void ManageMision::ShowPosition(const std::string& idMision, bool isMision, bool
   if (!isComplete && pointer) pointer->StopTargetPointer();
 }
 
-void ManageMision::OnStart() {
+void ManageMision::OnActivate() {
   ManageEvent* hub = ManageEvent::Hub();
   if (!hub) return;
   hub->MisionComplete.AddListener(this, &ManageMision::OnMisionComplete);
   hub->MisionIncomplete.AddListener(this, &ManageMision::OnMisionIncomplete);
-  listening_ = true;
 }
 
-void ManageMision::OnDestroy() {
+void ManageMision::OnDeactivate() {
   ManageEvent* hub = ManageEvent::Hub();
-  if (!listening_ || !hub) return;
+  if (!hub) return;
   hub->MisionComplete.RemoveListener(this, &ManageMision::OnMisionComplete);
   hub->MisionIncomplete.RemoveListener(this, &ManageMision::OnMisionIncomplete);
 }

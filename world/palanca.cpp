@@ -24,7 +24,7 @@ void Show(const std::vector<std::string>& texts, float seconds) {
 
 }  // namespace
 
-void palanca::OnStart() {
+void palanca::OnCreate() {
   originalLayer_ = object().layer();
 }
 

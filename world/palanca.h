@@ -53,7 +53,7 @@ class palanca : public PickupObj {
   // Off and free again, usable once more (this client only; the step stays as it is).
   void ResetPalanca();
 
-  void OnStart() override;
+  void OnCreate() override;
 
   static void Describe(engine::TypeBuilder<palanca>& t);
 
