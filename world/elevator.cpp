@@ -127,8 +127,10 @@ void elevator::SetPassenger(engine::Object& passenger) {
 void elevator::RemovePassenger(engine::Object& passenger) {
   if (!Counts(passenger)) return;
   engine::log::Debug("remove {}", passenger.tag());
+  // An exit never counted in (the count is at 0 already) fires nothing.
+  const bool wasOccupied = amountParent > 0;
   amountParent = std::clamp(amountParent - 1, 0, kMaxPassengers);
-  if (amountParent == 0) ExitOwner.Invoke();
+  if (wasOccupied && amountParent == 0) ExitOwner.Invoke();
   if (!passenger.CompareTag(kLocalTag) || localColliders_ == 0 || --localColliders_ != 0) return;
   ManageEvent::Emit(&ManageEvent::IsOnElevator, "IsOnElevator", false);
   UpdateCountPlayer(-1);
