@@ -5,8 +5,6 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/JournalFields.h"
-#include "engine/core/Log.h"
-#include "engine/core/LogText.h"
 #include "engine/core/Object.h"
 #include "frame/ManageGame.h"
 #include "frame/Metodos.h"
@@ -81,10 +79,7 @@ bool Door::Direction(const std::string& user, const engine::ValueList& datos, in
     direction = datos[0].AsInt();
     return true;
   }
-  if (droppedFrom_.size() < kMaxSendersLogged && droppedFrom_.insert(user).second) {
-    engine::log::Warn("'{}': \"{}\" from '{}' without a direction of -1, 0 or 1; dropped",
-                      object().name(), kDataCall, engine::LogText(user));
-  }
+  dropped_.Drop(object().name(), kDataCall, user, "without a direction of -1, 0 or 1");
   return false;
 }
 

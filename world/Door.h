@@ -4,7 +4,6 @@
 // every client swings the leaf the same way; each swing eases over its own time and curve, and
 // a new one starts from wherever the leaf is. A direction that is not exactly the int -1, 0 or
 // 1 is dropped and logged. Each swing goes to the run's journal.
-#include <set>
 #include <string>
 
 #include "engine/core/Curve.h"
@@ -16,6 +15,7 @@
 #include "engine/core/Value.h"
 #include "engine/net/Protocol.h"
 #include "world/PickupObj.h"
+#include "world/WorldNotices.h"
 
 namespace cumbre {
 
@@ -56,15 +56,13 @@ class Door : public PickupObj {
   static void Describe(engine::TypeBuilder<Door>& t);
 
  private:
-  static constexpr size_t kMaxSendersLogged = 32;
-
   bool Direction(const std::string& user, const engine::ValueList& datos, int& direction);
   engine::Routine IDoor(float angleTarget, bool opening);
   void Record(const char* what, float yaw) const;
 
   bool interactuando_ = false;
   int originalLayer_ = 0;
-  std::set<std::string> droppedFrom_;
+  DroppedCalls dropped_;
 };
 
 }  // namespace cumbre

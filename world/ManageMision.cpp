@@ -5,9 +5,8 @@
 #include "engine/core/Context.h"
 #include "engine/core/JournalFields.h"
 #include "engine/core/Object.h"
-#include "frame/Idioma.h"
 #include "frame/ManageEvent.h"
-#include "frame/ManageGame.h"
+#include "world/WorldNotices.h"
 
 namespace cumbre {
 
@@ -119,11 +118,7 @@ void ManageMision::OnMisionComplete(const std::string& idMision, const std::stri
   if (!mision->IsComplete()) return;
   Record("mission complete", idMision, idSubMision);
   mision->Complete.Invoke();
-  ManageGame* game = Game();
-  const std::string& text = Localized(mision->msm);
-  if (!game || text.empty()) return;
-  engine::Ref<engine::Object> line;
-  game->ShowText(line, text, kMessageSeconds, false);
+  ShowLocalized(mision->msm, kMessageSeconds);
 }
 
 void ManageMision::OnMisionIncomplete(const std::string& idMision, const std::string& idSubMision) {

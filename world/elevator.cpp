@@ -5,7 +5,6 @@
 #include "engine/core/Context.h"
 #include "engine/core/JournalFields.h"
 #include "engine/core/Log.h"
-#include "engine/core/LogText.h"
 #include "engine/core/Object.h"
 #include "engine/net/Protocol.h"
 #include "engine/physics/Rigidbody.h"
@@ -152,14 +151,8 @@ void elevator::UpdateCountPlayer(int amount) {
 
 void elevator::IntValue(int amount, const std::string& namePlayer) {
   if (amount < -1 || amount > 1) {
-    if (droppedFrom_.size() < kMaxSendersLogged &&
-        std::find(droppedFrom_.begin(), droppedFrom_.end(), namePlayer) == droppedFrom_.end()) {
-      droppedFrom_.push_back(namePlayer);
-      engine::log::Warn(
-          "'{}': \"IntValueRpc\" from '{}' with {} riders instead of -1, 0 or 1; "
-          "dropped",
-          object().name(), engine::LogText(namePlayer), amount);
-    }
+    dropped_.Drop(object().name(), "IntValueRpc", namePlayer,
+                  fmt::format("with {} riders instead of -1, 0 or 1", amount));
     return;
   }
   const ManageGame* game = Game();

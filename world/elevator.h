@@ -19,6 +19,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
 #include "world/PickupObj.h"
+#include "world/WorldNotices.h"
 
 namespace engine {
 class Object;
@@ -83,8 +84,6 @@ class elevator : public PickupObj {
   static void Describe(engine::TypeBuilder<elevator>& t);
 
  private:
-  static constexpr size_t kMaxSendersLogged = 32;
-
   bool Counts(const engine::Object& passenger) const;
   void StartTrip(bool toTarget);
   void UpdateCountPlayer(int amount);
@@ -101,7 +100,7 @@ class elevator : public PickupObj {
   int localColliders_ = 0;
   engine::Vec3 scaleTrigger_{1, 1, 1};
   engine::Ref<engine::Rigidbody> rb_;
-  std::vector<std::string> droppedFrom_;
+  DroppedCalls dropped_;
 };
 
 }  // namespace cumbre

@@ -4,25 +4,13 @@
 #include "engine/core/Context.h"
 #include "engine/core/JournalFields.h"
 #include "engine/core/Object.h"
-#include "frame/Idioma.h"
 #include "frame/ManageEvent.h"
 #include "frame/ManageGame.h"
 #include "frame/PlayerReplication.h"
 #include "frame/SaveLoad.h"
+#include "world/WorldNotices.h"
 
 namespace cumbre {
-
-namespace {
-
-void Show(const std::vector<std::string>& texts, float seconds) {
-  ManageGame* game = Game();
-  const std::string& text = Localized(texts);
-  if (!game || text.empty()) return;
-  engine::Ref<engine::Object> line;
-  game->ShowText(line, text, seconds, false);
-}
-
-}  // namespace
 
 void palanca::OnCreate() {
   originalLayer_ = object().layer();
@@ -30,7 +18,7 @@ void palanca::OnCreate() {
 
 void palanca::Interactuar() {
   if (isOn_ || !owner.empty()) return;
-  if (NoEnergy) return Show(msmNoEnergy, kNoEnergySeconds);
+  if (NoEnergy) return ShowLocalized(msmNoEnergy, kNoEnergySeconds);
   ManageGame* game = Game();
   if (!game) return;
   ShowIcon(false);
@@ -56,7 +44,7 @@ void palanca::SwitchOn() {
                                        {"user", owner},
                                        {"mision", MisionId},
                                        {"step", SubMisionId}});
-  Show(msmOn, kOnSeconds);
+  ShowLocalized(msmOn, kOnSeconds);
   if (anim) anim->SetInt(kAnimParam, 1);
   On.Invoke();
 }
