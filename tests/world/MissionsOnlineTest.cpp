@@ -74,9 +74,11 @@ class MissionsOnlineTest : public OnlineCourseRoom<MissionClient> {
     engine::ContextScope scope(*c.ctx);
     return c.Get<Door>(kGate)->door->localEulerAngles().y;
   }
-  // Both levers pulled, by `a` and then by `b`.
+  // Both levers pulled: the first by `a` and `b` in the same frame (the first to reach the room
+  // takes it), then the second by `b`.
   void OpenTheGate(MissionClient& a, MissionClient& b) {
     Pull(a, kLeverA);
+    Pull(b, kLeverA);
     Run(300);
     Pull(b, kLeverB);
     Run(2000);
@@ -143,14 +145,19 @@ TEST_F(MissionsOnlineTest, AMadeUpDirectionIsDroppedOnEveryClient) {
   EXPECT_TRUE(
       log.Contains("'Gate': \"PickUpDataRpc\" from 'B0100' without a direction of -1, 0 "
                    "or 1; dropped"));
-  // A good one still swings the gate everywhere.
-  {
-    engine::ContextScope scope(*b.ctx);
-    b.own()->GetComponent<DataMultiplayer>()->PickUpWithData(
-        kPool, kGate, engine::net::RpcTarget::AllViaServer, {engine::Value(1)});
+  // Good ones still swing the gate everywhere: open to +90, then closed.
+  for (int direction : {1, 0}) {
+    {
+      engine::ContextScope scope(*b.ctx);
+      b.own()->GetComponent<DataMultiplayer>()->PickUpWithData(
+          kPool, kGate, engine::net::RpcTarget::AllViaServer, {engine::Value(direction)});
+    }
+    Run(2000);
+    for (MissionClient* c : {&a, &b}) {
+      EXPECT_NEAR(GateYaw(*c), direction ? 90 : 0, 0.01f);
+      EXPECT_EQ(c->Get<Door>(kGate)->isOpen, direction != 0);
+    }
   }
-  Run(2000);
-  for (MissionClient* c : {&a, &b}) EXPECT_NEAR(GateYaw(*c), 90, 0.01f);
 }
 
 // A rider's board and leave reports parent its copy to the car on the other clients, which then
