@@ -36,8 +36,11 @@ class Door : public PickupObj {
   float timeClose = 1;
   engine::Event<> Open;
   engine::Event<> Close;
-  // Who hears of a use online; buffered, so that late joiners find the door as it is.
-  engine::net::RpcTarget rpcTarget = engine::net::RpcTarget::AllBufferedViaServer;
+  // Who hears of a use online: all-via-server gives every client one order. Not buffered by
+  // default: the room would replay every swing to a late joiner and a door swung often would use
+  // up the user's share of the room's buffered calls; a door that a mission opens is opened
+  // again by the late joiner's own copy of the mission.
+  engine::net::RpcTarget rpcTarget = engine::net::RpcTarget::AllViaServer;
 
   // The direction a use of this client asks for: 0 for an open door; for a closed one-sided
   // door the sign of openAngle; for a closed two-sided door +1 when the local player stands at
