@@ -34,8 +34,6 @@ PlayerReplication* ReplicationOf(const std::string& name) {
 
 void elevator::OnStart() {
   rb_ = engine::Ref<engine::Rigidbody>(GetComponent<engine::Rigidbody>());
-  actualTime_ = 0;
-  goToTarget_ = false;
   if (trigger) scaleTrigger_ = trigger->localScale();
 }
 

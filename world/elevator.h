@@ -94,7 +94,7 @@ class elevator : public PickupObj {
   engine::Routine CheckPlayer(float seconds);
   void Record(const char* what, const std::string& player = {}) const;
 
-  bool goToTarget_ = true;
+  bool goToTarget_ = false;
   float actualTime_ = 0;
   bool isMoving_ = false;
   int localColliders_ = 0;
