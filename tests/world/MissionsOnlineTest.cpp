@@ -170,11 +170,16 @@ TEST_F(MissionsOnlineTest, TheElevatorCarriesARiderWhoseCopyRidesAlongEverywhere
     engine::ContextScope scope(*a.ctx);
     a.own()->transform().SetPosition({0, 0.1f, 95});
   }
+  engine::Object* copy = &b.copyOf(a)->object();
+  // The copy stops following the stream for 0.4 s from the moment it is attached.
+  ASSERT_TRUE(RunUntil([&] { return copy->transform().parent() != nullptr; }));
+  EXPECT_FALSE(b.copyOf(a)->transmitirLocalPos);
   Run(300);
-  engine::Object* copy = nullptr;
+  EXPECT_FALSE(b.copyOf(a)->transmitirLocalPos);
+  Run(150);
+  EXPECT_TRUE(b.copyOf(a)->transmitirLocalPos);
   {
     engine::ContextScope scope(*b.ctx);
-    copy = &b.copyOf(a)->object();
     elevator* car = b.Get<elevator>(kElevator);
     EXPECT_EQ(car->Players, std::vector<std::string>{a.nickname()});
     EXPECT_EQ(copy->transform().parent(), &car->transform());
@@ -205,6 +210,10 @@ TEST_F(MissionsOnlineTest, TheElevatorCarriesARiderWhoseCopyRidesAlongEverywhere
     a.own()->transform().SetPosition({0, 2.6f, 100});
   }
   Run(600);
+  {
+    engine::ContextScope scope(*a.ctx);
+    EXPECT_FALSE(a.own()->GetComponent<SmoothSyncMovement>()->localPos);
+  }
   engine::ContextScope scope(*b.ctx);
   EXPECT_TRUE(b.Get<elevator>(kElevator)->Players.empty());
   EXPECT_EQ(copy->transform().parent(), nullptr);
