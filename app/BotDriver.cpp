@@ -97,6 +97,7 @@ void BotDriver::BeforeFrame() {
   if (vault_ != VaultStage::None) return PrepareVault();
   if (ledge_ != LedgeStage::None) return Ledge();
   if (!pickUpObject_.empty()) return PickUp();
+  if (riding_) return Ride();
   const BotWaypoint* waypoint = Current();
   if (!waypoint || !waypoint->point) return Finish();
   const engine::Vec3 position = character_->transform().position();
@@ -128,15 +129,19 @@ void BotDriver::Arrive(const BotWaypoint& waypoint) {
   if (waypoint.action == BotAction::Climb || waypoint.action == BotAction::Drop) {
     StartLedge(waypoint);
   }
+  if (waypoint.action == BotAction::Ride) StartRide();
   if (waypoint.lookPixels != 0) StartCameraDrag(waypoint.lookPixels);
   ++index_;
   legStart_ = context_.clock().time();
   if (!Current() && !Busy()) Finish();
 }
 
-// An object to claim is reached once the pick-up button shows for it, or at the waypoint's radius.
+// An object to claim is reached once the pick-up button shows near it (not still for the object
+// claimed before), or at the waypoint's radius.
 bool BotDriver::InReach(const BotWaypoint& waypoint) const {
-  return waypoint.action == BotAction::PickUp && ButtonShown(kPickupButton);
+  if (waypoint.action != BotAction::PickUp || !ButtonShown(kPickupButton)) return false;
+  const engine::Vec3 offset = waypoint.point->position() - character_->transform().position();
+  return glm::length(engine::Vec2(offset.x, offset.z)) <= kPickUpReach;
 }
 
 // A player stops at the object, and presses the pick-up button once the interaction check shows
@@ -164,6 +169,38 @@ void BotDriver::PickUp() {
   }
   pickUpObject_.clear();
   legStart_ = context_.clock().time();
+}
+
+void BotDriver::StartRide() {
+  ReleaseStick();
+  ReleaseSteer();
+  SetRunHeld(false);
+  SetCrouched(false);
+  riding_ = true;
+  rideStart_ = rideStill_ = context_.clock().time();
+  rideFrom_ = rideLastY_ = character_->transform().position().y;
+}
+
+// The ride is over once the platform has carried the character far enough and stopped.
+void BotDriver::Ride() {
+  const float now = context_.clock().time();
+  const float y = character_->transform().position().y;
+  if (std::abs(y - rideLastY_) > 0.01f) {
+    rideLastY_ = y;
+    rideStill_ = now;
+  }
+  const bool carried = std::abs(y - rideFrom_) >= kRideHeight;
+  if (carried && now - rideStill_ >= kRideRestSeconds) {
+    Happen("bot", {{"what", "ride over"}, {"height", y}},
+           fmt::format("bot: ride over at height {:.2f}, t={:.2f}s", y, now));
+  } else if (now - rideStart_ < kRideWaitSeconds) {
+    return;
+  } else {
+    engine::log::Warn("bot: no ride after {:.0f} s; goes on from height {:.2f}", kRideWaitSeconds,
+                      y);
+  }
+  riding_ = false;
+  legStart_ = now;
 }
 
 // The jump button vaults only from the idle state, with the stick forward or run held: the bot

@@ -50,6 +50,14 @@ class BotDriver {
   static constexpr float kLedgeJumpSeconds = 1.5f;
   static constexpr int kLedgeJumps = 3;
   static constexpr float kHangSeconds = 0.8f;
+  // The farthest on the ground plane that an object to claim is from the bot when the pick-up
+  // button that shows can be for it.
+  static constexpr float kPickUpReach = 2;
+  // The longest it waits on a platform for the ride; a ride is a change of height of at least
+  // kRideHeight, over once the height has held for kRideRestSeconds.
+  static constexpr float kRideWaitSeconds = 20;
+  static constexpr float kRideHeight = 1;
+  static constexpr float kRideRestSeconds = 0.5f;
 
   // `input` is the client's input source, which the bot feeds.
   BotDriver(engine::Context& context, engine::ScriptedInput& input, BotRoute& route);
@@ -85,8 +93,11 @@ class BotDriver {
   void HangOnLedge();
   // A point `ahead` units from the character towards the ledge (negative: away from it).
   engine::Vec3 TowardsLedge(float ahead) const;
+  void StartRide();
+  void Ride();
   bool Busy() const {
-    return vault_ != VaultStage::None || !pickUpObject_.empty() || ledge_ != LedgeStage::None;
+    return vault_ != VaultStage::None || !pickUpObject_.empty() || ledge_ != LedgeStage::None ||
+           riding_;
   }
   void Finish();
   void Steer(engine::Vec3 target);
@@ -150,6 +161,13 @@ class BotDriver {
   engine::Vec3 ledgeAt_{0, 0, 0};
   float ledgeStart_ = 0;
   int ledgeJumps_ = 0;
+  // Stopped on a platform for a ride: since when, the height it started from, and the height
+  // and time it was last seen moving.
+  bool riding_ = false;
+  float rideStart_ = 0;
+  float rideFrom_ = 0;
+  float rideLastY_ = 0;
+  float rideStill_ = 0;
 };
 
 }  // namespace cumbre::app

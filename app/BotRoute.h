@@ -21,8 +21,10 @@ enum class BotMove { Walk, Run, Crouch };
 // interaction check shows the pick-up button (or at the radius); the bot stops, waits for the
 // button if it has not shown yet, and presses it. Climb and Drop: the waypoint is at a wall with
 // a ledge; the bot jumps at it, hangs, then pushes the stick forward to climb onto the top or
-// pulls it back to let go, and goes on once the character stands again.
-enum class BotAction { None, Jump, Vault, PickUp, Climb, Drop };
+// pulls it back to let go, and goes on once the character stands again. Ride: the waypoint
+// stands on a moving platform; the bot stops there until the platform has carried it up or down
+// and come to rest.
+enum class BotAction { None, Jump, Vault, PickUp, Climb, Drop, Ride };
 
 }  // namespace cumbre::app
 
@@ -36,13 +38,14 @@ struct engine::EnumNames<cumbre::app::BotMove> {
 
 template <>
 struct engine::EnumNames<cumbre::app::BotAction> {
-  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 6> values{
+  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 7> values{
       {{"none", cumbre::app::BotAction::None},
        {"jump", cumbre::app::BotAction::Jump},
        {"vault", cumbre::app::BotAction::Vault},
        {"pickup", cumbre::app::BotAction::PickUp},
        {"climb", cumbre::app::BotAction::Climb},
-       {"drop", cumbre::app::BotAction::Drop}}};
+       {"drop", cumbre::app::BotAction::Drop},
+       {"ride", cumbre::app::BotAction::Ride}}};
 };
 
 namespace cumbre::app {

@@ -55,13 +55,20 @@
 #include "player/motor.h"
 #include "player/myJoystick.h"
 #include "world/AnimatedTextureUVs.h"
+#include "world/Door.h"
 #include "world/Inventario.h"
 #include "world/ItemPickup.h"
+#include "world/ManageMision.h"
 #include "world/ManageObjects.h"
+#include "world/Mision.h"
 #include "world/ObjetoUsable.h"
 #include "world/PickupObj.h"
+#include "world/Pistas.h"
 #include "world/Rolling.h"
+#include "world/colliderElevator.h"
+#include "world/elevator.h"
 #include "world/obstaculo.h"
+#include "world/palanca.h"
 
 namespace cumbre {
 
@@ -84,6 +91,7 @@ void RegisterGameTypes() {
               RotationLock, SimulateCam, destroy, pausa>();
   RegisterAll<obstaculo, PickupObj, ObjetoUsable, ManageObjects, ItemPickup, Inventario,
               propiedades, Rolling, AnimatedTextureUVs>();
+  RegisterAll<ManageMision, Mision, Pistas, palanca, Door, elevator, colliderElevator>();
   RegisterAll<OrbitRig, cam, RigCameraControl>();
   RegisterAll<controlador, Customize, inputMobile, interactuar, motor, myJoystick, Posicionar>();
   RegisterAll<FallingObj, SetPos, climb, ledge, falling>();

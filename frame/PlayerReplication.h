@@ -3,7 +3,8 @@
 // dataMultiplayerMine): the player's discrete actions and the uses of interactable objects,
 // told to the other clients of the room. The component that does it sits above the player and
 // implements every operation with `override`, so a caller and the component cannot drift apart.
-// Each operation does nothing in single-player or on a character this client does not own.
+// Each operation does nothing in single-player or on a character this client does not own,
+// except the two riding flags, which every copy keeps.
 #include <string>
 
 #include "engine/core/Component.h"
@@ -33,6 +34,12 @@ class PlayerReplication : public engine::Component {
   virtual void SetIntValue(int idPool, int idView, int amount, engine::net::RpcTarget target) = 0;
   // Publishes the inventory id of the object in the hands (-1: none).
   virtual void ObjOnHand(int index) = 0;
+  // Riding a platform: the owner's copy streams its position relative to the platform, and the
+  // other copies read the stream that way (the state stream's localPos).
+  virtual void SetStreamLocalPos(bool on) = 0;
+  // Whether this copy follows the positions it receives while riding (the controller's
+  // transmitirLocalPos); held off for a moment while the copy is attached or let go.
+  virtual void SetTransmitirLocalPos(bool on) = 0;
   // Glides this copy to `position`, turned to `angle`, as `parametros` says.
   virtual void AjustarSeguir(engine::Vec3 position, engine::Vec2 angle, float fuerzaAnim,
                              const std::string& parametros) = 0;

@@ -23,6 +23,7 @@
 #include "frame/PropertyKeys.h"
 #include "frame/RisingPoint.h"
 #include "frame/SaveLoad.h"
+#include "multiplayer/SmoothSyncMovement.h"
 #include "player/controlador.h"
 #include "world/ManageObjects.h"
 #include "world/PickupObj.h"
@@ -206,6 +207,14 @@ void DataMultiplayer::ObjOnHand(int index) {
   if (!room) return;
   _myCustomProperties[std::string(keys::kWeapon)] = engine::Value(index);
   room->SetLocalPlayerProperties(_myCustomProperties);
+}
+
+void DataMultiplayer::SetStreamLocalPos(bool on) {
+  if (auto* stream = GetComponent<SmoothSyncMovement>()) stream->localPos = on;
+}
+
+void DataMultiplayer::SetTransmitirLocalPos(bool on) {
+  if (control) control->transmitirLocalPos = on;
 }
 
 // ---- receiving ----

@@ -95,6 +95,8 @@ class DataMultiplayer : public PlayerReplication {
   void LeaveObj(int idPool, int idView, bool wasUsed, engine::net::RpcTarget target) override;
   void SetIntValue(int idPool, int idView, int amount, engine::net::RpcTarget target) override;
   void ObjOnHand(int index) override;
+  void SetStreamLocalPos(bool on) override;
+  void SetTransmitirLocalPos(bool on) override;
   // On a copy of another player's character: glides it. On the local player's own character it
   // does nothing: its own alignment already moves it, and the stream shows that to the others.
   void AjustarSeguir(engine::Vec3 position, engine::Vec2 angle, float fuerzaAnim,

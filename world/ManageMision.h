@@ -6,8 +6,9 @@
 // the first needed object still in the world.
 //
 // Nothing here is replicated: online, every client completes its own copy of a step when the
-// use that completes it reaches that client. Each step and each completion goes to the run's
-// journal.
+// use that completes it reaches that client. The manager listens from its activation, so the
+// uses a late joiner is replayed while its scene starts complete their steps too. Each step, each
+// completion and each clue goes to the run's journal.
 #include <string>
 #include <vector>
 
@@ -80,19 +81,18 @@ class ManageMision : public engine::Component {
   void ShowPosition(const std::string& idMision, bool isMision, bool& availablePos,
                     bool& isComplete, bool forcePos);
 
-  void OnStart() override;
-  void OnDestroy() override;
+  void OnActivate() override;
+  void OnDeactivate() override;
 
   static void Describe(engine::TypeBuilder<ManageMision>& t);
 
  private:
+  TypeMision* Find(const std::string& idMision);
   const TypeMision* Find(const std::string& idMision) const;
   void OnMisionComplete(const std::string& idMision, const std::string& idSubMision);
   void OnMisionIncomplete(const std::string& idMision, const std::string& idSubMision);
   void Record(const char* what, const std::string& idMision, const std::string& idSubMision,
               const std::string& target = {}) const;
-
-  bool listening_ = false;
 };
 
 }  // namespace cumbre

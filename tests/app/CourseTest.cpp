@@ -50,6 +50,13 @@ class CourseTest : public ::testing::Test {
   // Keeps the route's waypoints [first, last] and puts the character where the last one before
   // `first` stands that is not an object to claim (which stands above the ground); the start
   // point for the first.
+  // The place in the route of the waypoint whose point is named so (past the end when none is).
+  size_t IndexOf(const std::string& name) const {
+    size_t i = 0;
+    while (i < route->waypoints.size() && route->waypoints[i].point->object().name() != name) ++i;
+    return i;
+  }
+
   void PlayStretch(size_t first, size_t last) {
     std::vector<BotWaypoint> all = route->waypoints;
     ASSERT_LT(last, all.size());
@@ -176,12 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 // rolls down its own lane beside the bot.
 TEST_F(CourseTest, ScrapIntoTheInventoryPastTheFallingPlatformAndTheBoulder) {
   ASSERT_NO_FATAL_FAILURE(Load());
-  size_t first = 0;
-  while (first < route->waypoints.size() &&
-         route->waypoints[first].point->object().name() != "Scrap1") {
-    ++first;
-  }
-  ASSERT_NO_FATAL_FAILURE(PlayStretch(first, route->waypoints.size() - 1));
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("Scrap1"), route->waypoints.size() - 1));
   float nearest = 1e9f;
   for (float t = 0; t < 20 && !bot->finished(); t += kDt) {
     Frame();
@@ -218,6 +220,31 @@ TEST_F(CourseTest, TheLedgeWallsGrabsDropAndClimbAreRecorded) {
     if (what == "grab" || what == "drop" || what == "climb up") steps.push_back(what);
   }
   EXPECT_EQ(steps, (std::vector<std::string>{"grab", "drop", "grab", "climb up"}));
+  ExpectNoWarnings();
+}
+
+// The gate's stretch: both levers pulled with the pick-up button complete the mission step by
+// step, the mission opens the gate, and the elevator carries the bot up to the platform, from
+// which it walks on and drops to the ground beyond.
+TEST_F(CourseTest, TheLeversOpenTheGateAndTheElevatorCarriesTheBotOn) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("MissionsWP0"), IndexOf("MissionsWP4")));
+  Play(40);
+  EXPECT_TRUE(bot->finished());
+  EXPECT_EQ(bot->reached(), 8);
+  std::vector<std::string> steps;
+  for (const auto& r : Records("mission"))
+    steps.push_back(r.value("what", "") + " " + r.value("step", ""));
+  EXPECT_EQ(steps, (std::vector<std::string>{"step complete leverA", "step complete leverB",
+                                             "mission complete leverB"}));
+  const auto doors = Records("door");
+  ASSERT_EQ(doors.size(), 1u);
+  EXPECT_EQ(doors[0].value("what", ""), "door opens");
+  const auto rides = Records("elevator");
+  ASSERT_GE(rides.size(), 2u);
+  EXPECT_EQ(rides[0].value("what", ""), "rider on");
+  EXPECT_NEAR(character->transform().position().z, 105, 0.7f);
+  EXPECT_NEAR(character->transform().position().y, 0, 0.1f);
   ExpectNoWarnings();
 }
 
