@@ -10,12 +10,14 @@
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Assets.h"
+#include "engine/core/DataAsset.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderTypes.h"
+#include "frame/DataBaseInventory.h"
 #include "tests/fixtures/player/Course.h"
 #include "tests/frame/MapScene.h"
 #include "tests/support/OnlineRoom.h"
@@ -63,8 +65,12 @@ class OnlineCourseRoom : public ::testing::Test, public OnlineRoom<Client> {
     engine::Platform::Of(ctx).SetAdvertising(std::make_unique<engine::ScriptedAdvertising>());
     engine::AssetRegistry::Of(ctx).SetBaseFolder(CUMBRE_SOURCE_DIR);
     engine::LoadControllerAsset(ctx, kPlayerController);
+    engine::LoadDataAsset<DataBaseInventory>(ctx, kItemDatabase);
     engine::SceneManager::Of(ctx).AddToBuildList("Course", scene_);
   }
+
+  // The course's game manager names this item database.
+  static constexpr const char* kItemDatabase = "assets/items/items.json";
 
   std::string scene_;
 };
