@@ -490,6 +490,18 @@ struct Kick {
     f(cause), f(message);
   }
 };
+// The room a join asked for lives on another server of the service: the client connects to
+// `address` ("host:port") and asks there for `room` by name, reporting the outcome as the
+// answer to `operation`.
+struct Redirect {
+  Operation operation = Operation::JoinRoom;
+  std::string address;
+  std::string room;
+  template <class F>
+  void Visit(F& f) {
+    f(operation), f(address), f(room);
+  }
+};
 struct ChatWelcome {
   CUMBRE_EMPTY_VISIT
 };
@@ -526,7 +538,7 @@ using Message = std::variant<
     msg::RoomFlagChanged, msg::PlayerPropertiesChanged, msg::Instantiated, msg::Destroyed,
     msg::OwnershipRequested, msg::OwnerChanged, msg::RpcEvent, msg::StreamEvent, msg::LevelLoad,
     msg::Pong, msg::Refused, msg::Kick, msg::ChatWelcome, msg::ChatSubscribed, msg::ChatMessages,
-    msg::RoomPlayers>;
+    msg::RoomPlayers, msg::Redirect>;
 
 // The wire type of message struct T: its index in Message.
 template <class T, size_t I = 0>
