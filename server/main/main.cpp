@@ -53,6 +53,9 @@ void AddLimitOptions(CLI::App& app, server::Limits& limits) {
                  "chat channels one user is subscribed to at once");
   app.add_option("--max-chat-history-bytes", limits.chatHistoryBytes,
                  "bytes of chat history the whole service keeps");
+  app.add_option("--max-directory-rooms", limits.directoryRoomsPerServer,
+                 "rooms one server publishes in the directory, and reads of each other server")
+      ->check(CLI::Range(size_t{1}, size_t{100000}));
 }
 
 int64_t NowMs() {
