@@ -23,7 +23,7 @@
 
 namespace engine::net {
 
-inline constexpr uint32_t kProtocolVersion = 2;
+inline constexpr uint32_t kProtocolVersion = 3;
 
 enum class Channel : uint8_t { Reliable = 0, Unreliable = 1 };
 inline constexpr int kChannelCount = 2;

@@ -143,12 +143,15 @@ Directory::Directory(DirectoryConfig config, const Limits& limits)
 
 void Directory::Tick(int64_t nowMs, RoomService& rooms) {
   if (nowMs < nextBeat_) return;
-  nextBeat_ = nowMs + config_.heartbeatMs;
   retrying_ = true;
   auto published = Register(rooms);
   std::optional<Others> others;
   if (published && Publish(*published)) others = ReadOthers();
   retrying_ = false;
+  // Each attempt on an unreachable directory may wait out the connect timeout on this thread:
+  // the attempts space out, up to kMaxRetrySpacing heartbeats apart.
+  retrySpacing_ = others ? 1 : std::min(retrySpacing_ * 2, kMaxRetrySpacing);
+  nextBeat_ = nowMs + config_.heartbeatMs * retrySpacing_;
   // Stale rooms of other servers are not offered while the directory cannot be read.
   if (!others) return Adopt({}, rooms);
   if (down_) {

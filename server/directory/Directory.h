@@ -15,6 +15,11 @@
 //
 // An unreachable directory is reported once: the server goes on serving its own rooms and
 // lobby, keeps its names unique among its own rooms, and publishes again when it returns.
+//
+// The calls are synchronous, on the server's thread, each bounded by DirectoryConfig::timeoutMs:
+// one pipelined round trip or two per heartbeat, one for each room created, joined by a name
+// this server does not hold, or emptied. While the directory is unreachable no call waits on it
+// but the heartbeat's attempt to reconnect, and those attempts space out.
 #include <cstdint>
 #include <map>
 #include <set>
@@ -92,6 +97,8 @@ class Directory : public RoomDirectory {
   RedisLink redis_;
   bool down_ = false;
   bool retrying_ = false;
+  static constexpr int64_t kMaxRetrySpacing = 8;
+  int64_t retrySpacing_ = 1;
   int64_t nextBeat_ = 0;
   std::map<std::string, std::vector<RemoteRoom>> elsewhereRooms_;
   ServiceCounts elsewhere_;

@@ -224,6 +224,62 @@ TEST(Cluster, AnUnreachableDirectoryIsReportedOnceAndPublishedToOnReturn) {
   ASSERT_TRUE(clients.Until([&] { return b.room.InRoom() && a.room.Players().size() == 2; }));
 }
 
+// Records another server wrote are checked before they reach a lobby: faulty ones are left
+// out with one line each, and the good ones of the same server still count.
+TEST(Cluster, FaultyRecordsInTheDirectoryAreLeftOut) {
+  REQUIRE_REDIS();
+  RedisProcess redis;
+  ASSERT_TRUE(redis.ready());
+  server::RedisLink link({"127.0.0.1", redis.port()}, 1000);
+  RoomInfo far{"far", 4, 8, true, true, {}};
+  RoomInfo crowded{"crowded", 900, 8, true, true, {}};
+  std::string error;
+  ASSERT_TRUE(link.Run(
+      {
+          {"SADD", "cumbre:servers", "10.0.0.9:5055", "10.0.0.8:5055", "not an address",
+           "10.0.0.7:5055"},
+          {"HSET", "cumbre:server:10.0.0.9:5055", "address", "10.0.0.9:5055", "players", "4",
+           "rooms", "2"},
+          {"HSET", "cumbre:rooms:10.0.0.9:5055", server::RoomField("us/1", "far"),
+           server::RoomRecord(far), server::RoomField("us/1", "crowded"),
+           server::RoomRecord(crowded), server::RoomField("us/1", "junk"), "\x93\x01"},
+          {"HSET", "cumbre:server:10.0.0.8:5055", "address", "10.0.0.8:5055", "players", "-5",
+           "rooms", "1"},
+          {"HSET", "cumbre:server:10.0.0.7:5055", "address", "10.0.0.6:5055", "players", "1",
+           "rooms", "1"},
+      },
+      error))
+      << error;
+
+  ServerChild server(DirectoryOptions(redis.url()), true);
+  ASSERT_NE(server.port(), 0);
+  Clients clients;
+  TestClient& a = clients.Add(server.port(), 0, "ana");
+  ASSERT_TRUE(clients.Until([&] { return a.room.IsConnected(); }));
+  a.room.JoinLobby();
+  ASSERT_TRUE(clients.Until([&] {
+    return Lists(a, "far", 4) && a.room.PlayersOnService() == 5 && a.room.RoomCount() == 2;
+  }));
+  ASSERT_EQ(a.room.RoomList().size(), 1u);
+
+  server.child().Kill(SIGTERM);
+  std::vector<std::string> faults;
+  for (std::string line; server.child().ReadLine(line, 1000);) {
+    if (line.find("left out") != std::string::npos) faults.push_back(line);
+  }
+  const char* expected[] = {"\"not an address\": the server's id is not an address",
+                            "\"10.0.0.9:5055\": room \"crowded\": the entry's name, counts",
+                            "\"10.0.0.8:5055\": the record's player or room count",
+                            "\"10.0.0.7:5055\": the record's address is not its id"};
+  for (const char* fragment : expected) {
+    EXPECT_EQ(
+        std::count_if(faults.begin(), faults.end(),
+                      [&](const std::string& l) { return l.find(fragment) != std::string::npos; }),
+        1)
+        << fragment;
+  }
+}
+
 // The metrics page parses as Prometheus text and counts what happened; with --log-format json
 // every log line is one JSON object, a room name's quotes and control characters included.
 TEST(Cluster, MetricsPageAndJsonLogLines) {
