@@ -120,7 +120,8 @@ void RoomService::On(PeerId peer, Player& p, const msg::JoinRandom& m) {
                   (room->playerCount() == best->playerCount() && room->order() < best->order());
     if (better) best = room.get();
   }
-  const RemoteRoom* elsewhere = FullerElsewhere(p, m.expected, best ? best->playerCount() : 0);
+  const RemoteRoom* elsewhere =
+      m.thisServerOnly ? nullptr : FullerElsewhere(p, m.expected, best ? best->playerCount() : 0);
   if (elsewhere) {
     Redirect(peer, Operation::JoinRandom, elsewhere->address, elsewhere->info.name);
     return;

@@ -126,9 +126,11 @@ struct JoinRandom {
   bool createIfNone = true;
   std::string roomName;  // for the room it creates; empty: the server names it
   RoomOptions options;
+  // Rooms of this server only: the client's second look after a redirect found its room full.
+  bool thisServerOnly = false;
   template <class F>
   void Visit(F& f) {
-    f(expected), f(createIfNone), f(roomName), f(options);
+    f(expected), f(createIfNone), f(roomName), f(options), f(thisServerOnly);
   }
 };
 struct CreateRoom {

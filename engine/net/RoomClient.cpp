@@ -350,8 +350,10 @@ void RoomClient::On(const T&) {
 void RoomClient::On(const msg::Welcome& m) {
   playersOnService_ = m.playersOnService;
   roomCount_ = m.roomCount;
-  // The server a redirect named: the join goes on there.
+  // The server a redirect named: the join goes on there, from its lobby if the client was in
+  // one, so a join that fails leaves the client in the lobby as before.
   if (state_ == ClientState::Joining && redirects_ > 0) {
+    if (inLobby_) Queue(msg::JoinLobby{});
     Queue(msg::JoinRoom{joiningRoom_});
     return;
   }
@@ -428,16 +430,15 @@ void RoomClient::On(const msg::OperationFailed& m) {
   if (state_ != ClientState::Joining || redirects_ == 0 || !joinRequest_) {
     return JoinFailed(m.operation, static_cast<int16_t>(m.code), m.message);
   }
-  // The redirected join found the room gone or full: a random join looks again from there.
-  Operation asked = m.operation;
-  if (std::holds_alternative<msg::JoinRandom>(*joinRequest_)) {
-    asked = Operation::JoinRandom;
-    if (redirects_ < kMaxRedirects) {
-      Queue(*joinRequest_);
-      return;
-    }
+  // The redirected join found the room gone or full: a random join looks again there, among
+  // that server's rooms only (what the directory showed of the others is as old as this one).
+  auto* random = std::get_if<msg::JoinRandom>(&*joinRequest_);
+  if (random && !random->thisServerOnly) {
+    random->thisServerOnly = true;
+    Queue(*random);
+    return;
   }
-  JoinFailed(asked, static_cast<int16_t>(m.code), m.message);
+  JoinFailed(random ? Operation::JoinRandom : m.operation, static_cast<int16_t>(m.code), m.message);
 }
 
 void RoomClient::JoinFailed(Operation operation, int16_t code, const std::string& message) {

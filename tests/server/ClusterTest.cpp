@@ -39,14 +39,12 @@ std::vector<std::string> DirectoryOptions(const std::string& url) {
 // Clients on several servers, serviced together until a condition holds or the time is up.
 struct Clients {
   std::vector<std::unique_ptr<TestClient>> all;
-  std::vector<size_t> serverOf;
 
-  TestClient& Add(uint16_t port, size_t server, const std::string& nickname) {
+  TestClient& Add(uint16_t port, const std::string& nickname) {
     RegionSettings regions;
     regions.Set("us", {"127.0.0.1", port});
     all.push_back(
         std::make_unique<TestClient>(std::make_unique<EnetClientTransport>(regions, 3000)));
-    serverOf.push_back(server);
     all.back()->room.Connect({"us", "1", nickname});
     return *all.back();
   }
@@ -84,7 +82,7 @@ TEST(Cluster, ThreeServersServeOneLobby) {
   }
   Clients clients;
   for (size_t i = 0; i < 30; ++i) {
-    clients.Add(servers[i % 3]->port(), i % 3, fmt::format("p{}", i));
+    clients.Add(servers[i % 3]->port(), fmt::format("p{}", i));
   }
   ASSERT_TRUE(clients.Until([&] {
     return std::all_of(clients.all.begin(), clients.all.end(),
@@ -133,11 +131,35 @@ TEST(Cluster, ThreeServersServeOneLobby) {
   ASSERT_TRUE(clients.Until([&] { return seeker.room.InRoom(); }));
   EXPECT_EQ(seeker.room.Room().name, "r0");
 
+  // A redirected join that fails leaves the client in the lobby, now on the room's server.
+  TestClient& closer = *clients.all[3];  // r3, on server 0
+  closer.room.SetRoomOpen(false);
+  ASSERT_TRUE(clients.Until([&] {
+    for (const RoomInfo& info : lobbyC.room.RoomList()) {
+      if (info.name == "r3") return !info.open;
+    }
+    return false;
+  }));
+  lobbyC.recorder.events.clear();
+  lobbyC.room.JoinRoom("r3");
+  auto failed = [&] {
+    return std::find_if(lobbyC.recorder.events.begin(), lobbyC.recorder.events.end(),
+                        [](const std::string& e) { return e.starts_with("join failed 3 "); });
+  };
+  ASSERT_TRUE(clients.Until([&] { return failed() != lobbyC.recorder.events.end(); }));
+  EXPECT_TRUE(lobbyC.room.InLobby());
+
   // The others join at random at once: rooms fill to their maximum and no further, a room's
   // members all see each other (one server holds the room), every name is unique.
   for (size_t i = 9; i < 27; ++i) clients.all[i]->room.JoinRandomOrCreate({}, options);
   clients.all[6]->room.JoinRandomOrCreate({}, options);
-  ASSERT_TRUE(clients.Until([&] { return clients.AllInRoom(0, 27); }, 8000));
+  bool seated = clients.Until([&] { return clients.AllInRoom(0, 27); }, 8000);
+  for (size_t i = 0; i < 27 && !seated; ++i) {
+    if (!clients.all[i]->room.InRoom()) {
+      ADD_FAILURE() << "p" << i << ": " << testing::PrintToString(clients.all[i]->recorder.events);
+    }
+  }
+  ASSERT_TRUE(seated);
   std::map<std::string, std::set<size_t>> members;
   for (size_t i = 0; i < 27; ++i) members[clients.all[i]->room.Room().name].insert(i);
   ASSERT_TRUE(clients.Until([&] {
@@ -157,11 +179,18 @@ TEST(Cluster, ThreeServersServeOneLobby) {
 
   // Server 1 dies without a word: its rooms leave every list within the expiry, and the
   // clients of the other servers play on.
+  // Its rooms as the directory lists them (the rooms r1 and r4 were created there, and random
+  // joins may have made more).
+  server::RedisLink link({"127.0.0.1", redis.port()}, 1000);
+  std::string error;
+  auto listed =
+      link.Run({{"HKEYS", "cumbre:rooms:127.0.0.1:" + std::to_string(servers[1]->port())}}, error);
+  ASSERT_TRUE(listed) << error;
   std::set<std::string> onDead;
-  for (const auto& [name, ids] : members) {
-    if (clients.serverOf[*ids.begin()] == 1 && name != "r0") onDead.insert(name);
+  for (const server::RedisReply& field : (*listed)[0].items) {
+    onDead.insert(field.text.substr(field.text.rfind(':') + 1));  // "4:us/1:NAME"
   }
-  ASSERT_FALSE(onDead.empty());
+  EXPECT_TRUE(onDead.contains("r1") && onDead.contains("r4"));
   servers[1]->child().Kill(SIGKILL);
   auto killed = Clock::now();
   ASSERT_TRUE(clients.Until([&] {
@@ -193,7 +222,7 @@ TEST(Cluster, AnUnreachableDirectoryIsReportedOnceAndPublishedToOnReturn) {
   ServerChild server(options, true);
   ASSERT_NE(server.port(), 0);
   Clients clients;
-  TestClient& a = clients.Add(server.port(), 0, "ana");
+  TestClient& a = clients.Add(server.port(), "ana");
   ASSERT_TRUE(clients.Until([&] { return a.room.IsConnected(); }));
   a.room.CreateRoom("solo", {});
   ASSERT_TRUE(clients.Until([&] { return a.room.InRoom(); }));
@@ -218,7 +247,7 @@ TEST(Cluster, AnUnreachableDirectoryIsReportedOnceAndPublishedToOnReturn) {
 
   // Another server of the service now finds the room by name.
   ServerChild other(DirectoryOptions(redis.url()));
-  TestClient& b = clients.Add(other.port(), 1, "bo");
+  TestClient& b = clients.Add(other.port(), "bo");
   ASSERT_TRUE(clients.Until([&] { return b.room.IsConnected(); }));
   b.room.JoinRoom("solo");
   ASSERT_TRUE(clients.Until([&] { return b.room.InRoom() && a.room.Players().size() == 2; }));
@@ -254,7 +283,7 @@ TEST(Cluster, FaultyRecordsInTheDirectoryAreLeftOut) {
   ServerChild server(DirectoryOptions(redis.url()), true);
   ASSERT_NE(server.port(), 0);
   Clients clients;
-  TestClient& a = clients.Add(server.port(), 0, "ana");
+  TestClient& a = clients.Add(server.port(), "ana");
   ASSERT_TRUE(clients.Until([&] { return a.room.IsConnected(); }));
   a.room.JoinLobby();
   ASSERT_TRUE(clients.Until([&] {
@@ -293,7 +322,7 @@ TEST(Cluster, MetricsPageAndJsonLogLines) {
   }
   ASSERT_NE(metricsPort, 0u);
   Clients clients;
-  TestClient& a = clients.Add(server.port(), 0, "ana");
+  TestClient& a = clients.Add(server.port(), "ana");
   ASSERT_TRUE(clients.Until([&] { return a.room.IsConnected(); }));
   a.room.JoinRoom("no\"where\x02");  // refused (room_not_found), the name quoted in the log
   ASSERT_TRUE(clients.Until([&] { return a.room.state() == ClientState::Connected; }));
@@ -315,11 +344,11 @@ TEST(Cluster, MetricsPageAndJsonLogLines) {
       EXPECT_TRUE(std::regex_match(l, m, sample)) << l;
       if (!m.empty()) values[m[1]] = std::stod(m[3]);
     }
-    return values["cumbre_players"] == 1 && values["cumbre_rooms"] == 0;
+    return values["cumbre_players"] == 1 && values["cumbre_rooms"] == 0 &&
+           values["cumbre_messages_in_total"] >= 4;
   };
   ASSERT_TRUE(clients.Until(scrape));
   EXPECT_EQ(values["cumbre_peers"], 1);
-  EXPECT_GT(values["cumbre_messages_in_total"], 3);
   EXPECT_GT(values["cumbre_bytes_out_total"], values["cumbre_messages_out_total"]);
   EXPECT_EQ(values["cumbre_refusals_total{reason=\"room_not_found\"}"], 1);
   EXPECT_GT(values["cumbre_tick_seconds_count"], 0);
