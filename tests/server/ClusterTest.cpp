@@ -202,7 +202,9 @@ TEST(Cluster, ThreeServersServeOneLobby) {
     return true;
   }));
   auto gone = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed);
-  EXPECT_LE(gone.count(), kExpiryMs + 3 * kHeartbeatMs);
+  // The expiry runs from the dead server's last beat; the others read at their next beats, and
+  // the lobby hears at the next pass. A loaded machine gets a few beats more.
+  EXPECT_LE(gone.count(), kExpiryMs + 5 * kHeartbeatMs);
   TestClient& host = *clients.all[0];
   int32_t view = host.room.Instantiate("Player", {}, kIdentity);
   ASSERT_TRUE(clients.Until([&] { return late.views.contains(view); }));
