@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/core/Log.h"
@@ -156,8 +157,7 @@ void Directory::Tick(int64_t nowMs, RoomService& rooms) {
   if (!others) return Adopt({}, rooms);
   if (down_) {
     engine::log::Info(
-        "directory redis://{} is reachable again; {} of this server's rooms "
-        "published",
+        "directory redis://{} is reachable again; {} of this server's rooms published",
         redis_.address().ToString(), published->size());
   }
   down_ = false;
@@ -172,7 +172,14 @@ std::optional<std::vector<RedisReply>> Directory::Run(const std::vector<RedisCom
   if (down_ && !retrying_) return std::nullopt;
   std::string error;
   auto replies = redis_.Run(commands, error);
-  if (replies) return replies;
+  // An error answer (a server that wants a password, one with scripting off) fails as a lost
+  // connection does: nothing the directory said can be relied on.
+  if (replies) {
+    auto refused = std::find_if(replies->begin(), replies->end(),
+                                [](const RedisReply& r) { return r.type == Type::Error; });
+    if (refused == replies->end()) return replies;
+    error = refused->text;
+  }
   if (!down_) {
     engine::log::Warn(
         "directory redis://{} is unreachable ({}); this server goes on serving its own rooms and "

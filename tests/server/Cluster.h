@@ -127,10 +127,8 @@ inline bool HaveRedis() {
 // redis-server on a free loopback port, keeping nothing on disk.
 class RedisProcess {
  public:
-  explicit RedisProcess(uint16_t port = FreeTcpPort())
-      : port_(port),
-        child_({kRedisServer, "--port", std::to_string(port_), "--bind", "127.0.0.1", "--save", "",
-                "--appendonly", "no", "--loglevel", "warning"}) {
+  explicit RedisProcess(uint16_t port = FreeTcpPort(), std::vector<std::string> options = {})
+      : port_(port), child_(Args(port, std::move(options))) {
     auto deadline = Clock::now() + std::chrono::seconds(5);
     while (!Accepts(port_) && Clock::now() < deadline) {
       std::string line;
@@ -144,6 +142,13 @@ class RedisProcess {
   void Stop() { child_.Kill(SIGTERM); }
 
  private:
+  static std::vector<std::string> Args(uint16_t port, std::vector<std::string> options) {
+    std::vector<std::string> argv = {
+        kRedisServer,   "--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "",
+        "--appendonly", "no",     "--loglevel",         "warning"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    return argv;
+  }
   uint16_t port_;
   Child child_;
   bool ready_ = false;

@@ -255,6 +255,28 @@ TEST(Cluster, AnUnreachableDirectoryIsReportedOnceAndPublishedToOnReturn) {
   ASSERT_TRUE(clients.Until([&] { return b.room.InRoom() && a.room.Players().size() == 2; }));
 }
 
+// A directory that answers with errors (here: it wants a password this server does not give)
+// is as good as unreachable: reported once, and the server serves its own rooms.
+TEST(Cluster, ADirectoryThatAnswersWithErrorsIsReportedOnce) {
+  REQUIRE_REDIS();
+  RedisProcess redis(FreeTcpPort(), {"--requirepass", "sesamo"});
+  ASSERT_TRUE(redis.ready());
+  ServerChild server(DirectoryOptions(redis.url()), true);
+  ASSERT_NE(server.port(), 0);
+  Clients clients;
+  TestClient& a = clients.Add(server.port(), "ana");
+  ASSERT_TRUE(clients.Until([&] { return a.room.IsConnected(); }));
+  a.room.CreateRoom("own", {});
+  ASSERT_TRUE(clients.Until([&] { return a.room.InRoom(); }));
+  server.child().Kill(SIGTERM);
+  std::vector<std::string> reports;
+  for (std::string line; server.child().ReadLine(line, 1000);) {
+    if (line.find("is unreachable") != std::string::npos) reports.push_back(line);
+  }
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("NOAUTH"), std::string::npos) << reports[0];
+}
+
 // Records another server wrote are checked before they reach a lobby: faulty ones are left
 // out with one line each, and the good ones of the same server still count.
 TEST(Cluster, FaultyRecordsInTheDirectoryAreLeftOut) {
