@@ -177,9 +177,12 @@ void RoomService::OnRoomOperation(PeerId peer, Player& p, const engine::net::Mes
     engine::log::Warn("peer {} ({}) sent {} outside a room; dropped", peer,
                       engine::LogText(p.info.nickname), engine::net::MessageName(message));
     out_.Queue(peer, msg::Refused{"not in a room"});
+    ++refusedOperations_;
     return;
   }
+  uint64_t refusedBefore = p.room->refusals();
   if (p.room->Handle(p.actor, message, out_)) MarkLobby(p);
+  refusedOperations_ += p.room->refusals() - refusedBefore;
 }
 
 bool RoomService::MayEnter(PeerId peer, const Player& p, Operation op) {

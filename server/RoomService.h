@@ -36,6 +36,8 @@ class RoomService {
   size_t roomCount() const { return roomCount_; }
   // The refused room operations so far, by code.
   const std::map<engine::net::ErrorCode, uint64_t>& refusals() const { return refusals_; }
+  // The room operations refused so far (outside a room, or by the room's rules).
+  uint64_t refusedOperations() const { return refusedOperations_; }
 
   // With a directory the lobby, matchmaking and room names span every server that shares it.
   void SetDirectory(RoomDirectory* directory) { directory_ = directory; }
@@ -103,6 +105,7 @@ class RoomService {
   bool statsDirty_ = false;
   RoomDirectory* directory_ = nullptr;
   std::map<engine::net::ErrorCode, uint64_t> refusals_;
+  uint64_t refusedOperations_ = 0;
 };
 
 }  // namespace server

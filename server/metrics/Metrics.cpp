@@ -168,6 +168,7 @@ MetricsSnapshot Meter::Snapshot(const Server& core) const {
   s.malformed = stats.malformed;
   s.bytesIn = bytesIn_;
   s.bytesOut = bytesOut_;
+  if (uint64_t refused = core.rooms().refusedOperations()) s.refusals["room_operation"] = refused;
   for (const auto& [code, count] : core.rooms().refusals())
     s.refusals[std::string(ErrorName(code))] = count;
   for (const auto& [cause, count] : stats.disconnects) {

@@ -352,6 +352,7 @@ TEST(Cluster, MetricsPageAndJsonLogLines) {
   ASSERT_TRUE(clients.Until([&] { return a.room.state() == ClientState::Connected; }));
   a.room.CreateRoom("m", {});
   ASSERT_TRUE(clients.Until([&] { return a.room.InRoom(); }));
+  a.room.SetPlayerProperties(a.room.LocalActor() + 1, {{"x", Value(1)}});  // refused: not its own
   a.room.LeaveRoom();
 
   httplib::Client http("127.0.0.1", static_cast<int>(metricsPort));
@@ -369,12 +370,13 @@ TEST(Cluster, MetricsPageAndJsonLogLines) {
       if (!m.empty()) values[m[1]] = std::stod(m[3]);
     }
     return values["cumbre_players"] == 1 && values["cumbre_rooms"] == 0 &&
-           values["cumbre_messages_in_total"] >= 4;
+           values["cumbre_messages_in_total"] >= 5;
   };
   ASSERT_TRUE(clients.Until(scrape));
   EXPECT_EQ(values["cumbre_peers"], 1);
   EXPECT_GT(values["cumbre_bytes_out_total"], values["cumbre_messages_out_total"]);
   EXPECT_EQ(values["cumbre_refusals_total{reason=\"room_not_found\"}"], 1);
+  EXPECT_EQ(values["cumbre_refusals_total{reason=\"room_operation\"}"], 1);
   EXPECT_GT(values["cumbre_tick_seconds_count"], 0);
   EXPECT_EQ(values["cumbre_tick_seconds_bucket{le=\"+Inf\"}"], values["cumbre_tick_seconds_count"]);
   double previous = 0;
