@@ -37,6 +37,10 @@ struct Limits {
   // Bytes (senders and texts) of the chat history the whole service keeps; beyond it, new messages
   // still reach the subscribers but are not kept for later ones. 100 lines of 1 KB in 160 channels.
   size_t chatHistoryBytes = 16 * 1024 * 1024;
+  // Rooms one server publishes in a shared lobby directory, and reads from each other server.
+  // Every server reads every other's list at each heartbeat: 10,000 rooms of at most a kilobyte
+  // of listed properties is the most one server makes the others read.
+  size_t directoryRoomsPerServer = 10000;
 };
 
 }  // namespace server

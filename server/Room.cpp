@@ -430,6 +430,7 @@ int32_t Room::Controller(int32_t viewId) const {
 void Room::Refuse(const Member& who, Outbox& out, const std::string& why) {
   engine::log::Warn("room \"{}\": refused a request of actor {} ({}): {}", engine::LogText(name_),
                     who.actor, engine::LogText(who.nickname), engine::LogText(why));
+  ++refusals_;
   out.Queue(who.peer, msg::Refused{why});
 }
 

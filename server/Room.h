@@ -47,6 +47,8 @@ class Room {
   bool visible() const { return visible_; }
   // No seat, or no actor number, is left for another player.
   bool IsFull() const;
+  // Room operations refused so far (a Refused answer each).
+  uint64_t refusals() const { return refusals_; }
   uint64_t order() const { return order_; }
   int32_t master() const { return master_; }
   const PropertyTable& properties() const { return properties_; }
@@ -128,6 +130,7 @@ class Room {
   const Limits& limits_;
   std::map<int32_t, int32_t> sceneOwners_;  // scene views handed to a player
   engine::net::StreamOrder streamOrder_;
+  uint64_t refusals_ = 0;
 };
 
 }  // namespace server

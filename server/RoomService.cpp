@@ -49,8 +49,27 @@ std::vector<engine::net::Bytes> Encoded(const std::vector<msg::RoomList>& parts)
 void RoomService::Connect(PeerId peer, ClientInfo info) {
   players_[peer] = Player{std::move(info)};
   statsDirty_ = true;
-  out_.Queue(peer,
-             msg::Welcome{static_cast<int32_t>(players_.size()), static_cast<int32_t>(roomCount_)});
+  ServiceCounts counts = Counts();
+  out_.Queue(
+      peer, msg::Welcome{static_cast<int32_t>(counts.players), static_cast<int32_t>(counts.rooms)});
+}
+
+ServiceCounts RoomService::Counts() const {
+  ServiceCounts counts{players_.size(), roomCount_};
+  if (directory_) {
+    ServiceCounts elsewhere = directory_->Elsewhere();
+    counts.players += elsewhere.players;
+    counts.rooms += elsewhere.rooms;
+  }
+  // What the wire carries.
+  counts.players = std::min<size_t>(counts.players, INT32_MAX);
+  counts.rooms = std::min<size_t>(counts.rooms, INT32_MAX);
+  return counts;
+}
+
+void RoomService::DirectoryChanged(const std::set<std::string>& scopes) {
+  dirtyLists_.insert(scopes.begin(), scopes.end());
+  statsDirty_ = true;
 }
 
 void RoomService::Disconnect(PeerId peer) {
@@ -81,10 +100,11 @@ void RoomService::Handle(PeerId peer, const engine::net::Message& message) {
 
 void RoomService::On(PeerId peer, Player& p, const msg::JoinLobby&) {
   p.inLobby = true;
-  out_.Queue(peer, msg::LobbyStats{static_cast<int32_t>(players_.size()),
-                                   static_cast<int32_t>(roomCount_)});
+  ServiceCounts counts = Counts();
+  out_.Queue(peer, msg::LobbyStats{static_cast<int32_t>(counts.players),
+                                   static_cast<int32_t>(counts.rooms)});
   out_.Queue(peer, msg::LobbyJoined{});
-  SendList(peer, Encoded(ListOf(RoomsOf(p))));
+  SendList(peer, Encoded(ListOf(ScopeOf(p))));
 }
 
 void RoomService::On(PeerId, Player& p, const msg::LeaveLobby&) {
@@ -99,6 +119,12 @@ void RoomService::On(PeerId peer, Player& p, const msg::JoinRandom& m) {
     bool better = !best || room->playerCount() > best->playerCount() ||
                   (room->playerCount() == best->playerCount() && room->order() < best->order());
     if (better) best = room.get();
+  }
+  const RemoteRoom* elsewhere =
+      m.thisServerOnly ? nullptr : FullerElsewhere(p, m.expected, best ? best->playerCount() : 0);
+  if (elsewhere) {
+    Redirect(peer, Operation::JoinRandom, elsewhere->address, elsewhere->info.name);
+    return;
   }
   if (best) return Seat(peer, p, *best, false);
   if (!m.createIfNone) {
@@ -117,6 +143,10 @@ void RoomService::On(PeerId peer, Player& p, const msg::JoinRoom& m) {
   if (!MayEnter(peer, p, Operation::JoinRoom)) return;
   RoomMap& rooms = RoomsOf(p);
   auto it = rooms.find(m.name);
+  if (it == rooms.end() && directory_ &&
+      Redirect(peer, Operation::JoinRoom, directory_->Locate(ScopeOf(p), m.name), m.name)) {
+    return;
+  }
   if (it == rooms.end()) {
     return Fail(peer, Operation::JoinRoom, ErrorCode::RoomNotFound,
                 fmt::format("no room named \"{}\"", engine::net::QuotePeerText(m.name)));
@@ -147,9 +177,12 @@ void RoomService::OnRoomOperation(PeerId peer, Player& p, const engine::net::Mes
     engine::log::Warn("peer {} ({}) sent {} outside a room; dropped", peer,
                       engine::LogText(p.info.nickname), engine::net::MessageName(message));
     out_.Queue(peer, msg::Refused{"not in a room"});
+    ++refusedOperations_;
     return;
   }
+  uint64_t refusedBefore = p.room->refusals();
   if (p.room->Handle(p.actor, message, out_)) MarkLobby(p);
+  refusedOperations_ += p.room->refusals() - refusedBefore;
 }
 
 bool RoomService::MayEnter(PeerId peer, const Player& p, Operation op) {
@@ -171,10 +204,12 @@ void RoomService::Create(PeerId peer, Player& p, std::string name,
   }
   RoomMap& rooms = RoomsOf(p);
   if (name.empty()) {
-    do {
-      name = fmt::format("room-{}", ++nextRoomName_);
-    } while (rooms.contains(name));
-  } else if (rooms.contains(name)) {
+    name = FreeName(p);
+    if (name.empty()) {
+      return Fail(peer, op, ErrorCode::RoomNameTaken,
+                  "no free room name could be claimed; try again or name the room");
+    }
+  } else if (rooms.contains(name) || (directory_ && !directory_->Claim(ScopeOf(p), name))) {
     return Fail(
         peer, op, ErrorCode::RoomNameTaken,
         fmt::format("a room named \"{}\" already exists", engine::net::QuotePeerText(name)));
@@ -185,6 +220,45 @@ void RoomService::Create(PeerId peer, Player& p, std::string name,
   ++roomCount_;
   statsDirty_ = true;
   Seat(peer, p, *room, true);
+}
+
+std::string RoomService::FreeName(const Player& p) {
+  // Another server may hold the next number; a few tries find one that is free.
+  const RoomMap& rooms = RoomsOf(p);
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    std::string name = fmt::format("room-{}", ++nextRoomName_);
+    if (rooms.contains(name)) continue;
+    if (!directory_ || directory_->Claim(ScopeOf(p), name)) return name;
+  }
+  return {};
+}
+
+bool RoomService::Redirect(PeerId peer, Operation op, const std::optional<std::string>& address,
+                           const std::string& room) {
+  if (!address) return false;
+  engine::log::Info("peer {}: room \"{}\" is on {}; redirected there", peer,
+                    engine::net::QuotePeerText(room), *address);
+  out_.Queue(peer, msg::Redirect{op, *address, room});
+  return true;
+}
+
+const RemoteRoom* RoomService::FullerElsewhere(const Player& p, const PropertyTable& expected,
+                                               size_t players) const {
+  if (!directory_) return nullptr;
+  const RemoteRoom* best = nullptr;
+  for (const RemoteRoom& room : directory_->RoomsElsewhere(ScopeOf(p))) {
+    const engine::net::RoomInfo& info = room.info;
+    bool full =
+        info.players >= (info.maxPlayers > 0 ? info.maxPlayers : engine::net::kMaxPlayersPerRoom);
+    bool matches = std::all_of(expected.begin(), expected.end(), [&](const auto& kv) {
+      auto it = info.properties.find(kv.first);
+      return it != info.properties.end() && it->second == kv.second;
+    });
+    if (!info.open || !info.visible || full || !matches) continue;
+    if (static_cast<size_t>(info.players) <= players) continue;
+    if (!best || info.players > best->info.players) best = &room;
+  }
+  return best;
 }
 
 void RoomService::Seat(PeerId peer, Player& p, Room& room, bool created) {
@@ -202,6 +276,7 @@ void RoomService::LeaveRoom(PeerId, Player& p) {
   p.actor = 0;
   MarkLobby(p);
   if (room->empty()) {
+    if (directory_) directory_->Release(ScopeOf(p), room->name());
     RoomsOf(p).erase(room->name());
     --roomCount_;
     statsDirty_ = true;
@@ -210,6 +285,7 @@ void RoomService::LeaveRoom(PeerId, Player& p) {
 
 void RoomService::Fail(PeerId peer, Operation op, ErrorCode code, std::string why) {
   engine::log::Info("peer {}: {}", peer, engine::LogText(why));
+  ++refusals_[code];
   out_.Queue(peer, msg::OperationFailed{op, code, std::move(why)});
 }
 
@@ -217,18 +293,21 @@ void RoomService::MarkLobby(const Player& p) {
   dirtyLists_.insert(p.info.region + "/" + p.info.appVersion);
 }
 
-std::vector<msg::RoomList> RoomService::ListOf(const RoomMap& rooms) const {
-  std::vector<const Room*> listed;
-  for (const auto& [name, room] : rooms) {
-    if (room->visible()) listed.push_back(room.get());
-  }
-  std::stable_sort(listed.begin(), listed.end(), [](const Room* a, const Room* b) {
-    if (a->open() != b->open()) return a->open();
-    return a->playerCount() > b->playerCount();
-  });
-  if (listed.size() > engine::net::kMaxListedRooms) listed.resize(engine::net::kMaxListedRooms);
+std::vector<msg::RoomList> RoomService::ListOf(const std::string& scope) const {
   std::vector<engine::net::RoomInfo> infos;
-  for (const Room* room : listed) infos.push_back(room->Info());
+  if (auto rooms = rooms_.find(scope); rooms != rooms_.end()) {
+    for (const auto& [name, room] : rooms->second) {
+      if (room->visible()) infos.push_back(room->Info());
+    }
+  }
+  if (directory_) {
+    for (const RemoteRoom& room : directory_->RoomsElsewhere(scope)) infos.push_back(room.info);
+  }
+  std::stable_sort(infos.begin(), infos.end(), [](const auto& a, const auto& b) {
+    if (a.open != b.open) return a.open;
+    return a.players > b.players;
+  });
+  if (infos.size() > engine::net::kMaxListedRooms) infos.resize(engine::net::kMaxListedRooms);
   // Room for the list's own header beside the rest of the message.
   size_t budget =
       engine::net::kMaxDatagramBytes - engine::net::EncodeMessage(msg::RoomList{}).size() - 8;
@@ -249,10 +328,11 @@ void RoomService::SendList(PeerId peer, const std::vector<engine::net::Bytes>& p
 
 void RoomService::Flush() {
   if (dirtyLists_.empty() && !statsDirty_) return;
+  ServiceCounts counts = Counts();
   engine::net::Bytes stats = engine::net::EncodeMessage(
-      msg::LobbyStats{static_cast<int32_t>(players_.size()), static_cast<int32_t>(roomCount_)});
+      msg::LobbyStats{static_cast<int32_t>(counts.players), static_cast<int32_t>(counts.rooms)});
   std::map<std::string, std::vector<engine::net::Bytes>> lists;
-  for (const std::string& scope : dirtyLists_) lists[scope] = Encoded(ListOf(rooms_[scope]));
+  for (const std::string& scope : dirtyLists_) lists[scope] = Encoded(ListOf(scope));
   for (const auto& [peer, p] : players_) {
     if (!p.inLobby) continue;
     if (statsDirty_) out_.Queue(peer, engine::net::Channel::Reliable, stats);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "server/Room.h"
+#include "server/RoomDirectory.h"
 
 namespace server {
 
@@ -33,6 +34,22 @@ class RoomService {
 
   size_t playerCount() const { return players_.size(); }
   size_t roomCount() const { return roomCount_; }
+  // The refused room operations so far, by code.
+  const std::map<engine::net::ErrorCode, uint64_t>& refusals() const { return refusals_; }
+  // The room operations refused so far (outside a room, or by the room's rules).
+  uint64_t refusedOperations() const { return refusedOperations_; }
+
+  // With a directory the lobby, matchmaking and room names span every server that shares it.
+  void SetDirectory(RoomDirectory* directory) { directory_ = directory; }
+  // The directory read new rooms of other servers in these scopes, or new counts.
+  void DirectoryChanged(const std::set<std::string>& scopes);
+  // Every room with its scope, for the directory to publish.
+  template <class F>
+  void ForEachRoom(F&& f) const {
+    for (const auto& [scope, rooms] : rooms_) {
+      for (const auto& [name, room] : rooms) f(scope, *room);
+    }
+  }
 
  private:
   struct Player {
@@ -59,10 +76,21 @@ class RoomService {
   void Seat(PeerId peer, Player& p, Room& room, bool created);
   void LeaveRoom(PeerId peer, Player& p);
   void Fail(PeerId peer, engine::net::Operation op, engine::net::ErrorCode code, std::string why);
-  RoomMap& RoomsOf(const Player& p) { return rooms_[p.info.region + "/" + p.info.appVersion]; }
+  static std::string ScopeOf(const Player& p) { return p.info.region + "/" + p.info.appVersion; }
+  RoomMap& RoomsOf(const Player& p) { return rooms_[ScopeOf(p)]; }
+  // The players and rooms of the whole service.
+  ServiceCounts Counts() const;
+  // A free name for a room the server names; empty when none could be claimed.
+  std::string FreeName(const Player& p);
+  // Sends the peer to another server for `room`; false without a directory that knows one.
+  bool Redirect(PeerId peer, engine::net::Operation op, const std::optional<std::string>& address,
+                const std::string& room);
+  // The fullest open room of the other servers that matches, when it is fuller than `players`.
+  const RemoteRoom* FullerElsewhere(const Player& p, const PropertyTable& expected,
+                                    size_t players) const;
   void MarkLobby(const Player& p);
   // The room list in as many parts as it needs.
-  std::vector<msg::RoomList> ListOf(const RoomMap& rooms) const;
+  std::vector<msg::RoomList> ListOf(const std::string& scope) const;
   void SendList(PeerId peer, const std::vector<engine::net::Bytes>& parts);
 
   Outbox& out_;
@@ -75,6 +103,9 @@ class RoomService {
   uint64_t nextRoomName_ = 0;
   std::set<std::string> dirtyLists_;
   bool statsDirty_ = false;
+  RoomDirectory* directory_ = nullptr;
+  std::map<engine::net::ErrorCode, uint64_t> refusals_;
+  uint64_t refusedOperations_ = 0;
 };
 
 }  // namespace server

@@ -67,6 +67,7 @@ void Server::OnPeerDatagram(PeerId peer, Channel, std::span<const uint8_t> data,
 void Server::OnPeerDisconnected(PeerId peer, int64_t) {
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
+  ++stats_.disconnects[DisconnectCause::None];
   Leave(peer, it->second);
   peers_.erase(it);
 }
@@ -108,12 +109,14 @@ void Server::Shutdown() {
 void Server::Queue(PeerId peer, Channel channel, const engine::net::Bytes& encoded) {
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
+  ++stats_.messagesOut;
   it->second.out[static_cast<int>(channel)].AddEncoded(encoded);
 }
 
 void Server::Kick(PeerId peer, Peer& p, DisconnectCause cause, const std::string& why) {
   engine::log::Warn("peer {} disconnected ({}): {}", peer, engine::net::CauseName(cause),
                     engine::LogText(why));
+  ++stats_.disconnects[cause];
   Leave(peer, p);
   p.out[static_cast<int>(Channel::Reliable)].Add(msg::Kick{cause, why});
   p.closing = true;

@@ -45,7 +45,10 @@ struct ServerStats {
   uint64_t datagramsIn = 0;
   uint64_t datagramsOut = 0;
   uint64_t messagesIn = 0;
+  uint64_t messagesOut = 0;
   uint64_t malformed = 0;
+  // Connections the server closed, by cause, and under None those the peer closed.
+  std::map<engine::net::DisconnectCause, uint64_t> disconnects;
 };
 
 class Server : public engine::net::ServerHandler, private Outbox {
@@ -66,6 +69,7 @@ class Server : public engine::net::ServerHandler, private Outbox {
   const ServerConfig& config() const { return config_; }
   const ServerStats& stats() const { return stats_; }
   const RoomService& rooms() const { return rooms_; }
+  RoomService& rooms() { return rooms_; }
   const ChatService& chat() const { return chat_; }
   size_t peerCount() const { return peers_.size(); }
 

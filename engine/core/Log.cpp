@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <nlohmann/json.hpp>
 
 namespace engine::log {
 
@@ -20,6 +21,7 @@ struct State {
   }();
   std::map<int, Listener> listeners;
   int nextId = 1;
+  Format format = Format::Text;
 };
 
 State& GetState() {
@@ -33,12 +35,28 @@ spdlog::level::level_enum ToSpd(Level level) {
   return static_cast<spdlog::level::level_enum>(level);
 }
 
+std::string Quoted(std::string_view text) {
+  return nlohmann::json(std::string(text))
+      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void WriteJson(State& state, Level level, std::string_view text) {
+  if (clientTag.empty()) {
+    state.console->log(ToSpd(level), "\"message\":{}}}", Quoted(text));
+  } else {
+    state.console->log(ToSpd(level), "\"client\":{},\"message\":{}}}", Quoted(clientTag),
+                       Quoted(text));
+  }
+}
+
 }  // namespace
 
 void Write(Level level, std::string_view text) {
   State& state = GetState();
   const Entry entry{level, clientTag, std::string(text)};
-  if (level >= state.level && level != Level::Off) {
+  if (level >= state.level && level != Level::Off && state.format == Format::Json) {
+    WriteJson(state, level, text);
+  } else if (level >= state.level && level != Level::Off) {
     if (clientTag.empty()) {
       state.console->log(ToSpd(level), "{}", text);
     } else {
@@ -50,7 +68,20 @@ void Write(Level level, std::string_view text) {
   for (const auto& [id, listener] : listeners) listener(entry);
 }
 
-void SetLevel(Level level) { GetState().level = level; }
+void SetLevel(Level level) {
+  GetState().level = level;
+}
+
+void SetFormat(Format format) {
+  State& state = GetState();
+  state.format = format;
+  if (format == Format::Json) {
+    state.console->set_pattern(R"({"time":"%Y-%m-%dT%H:%M:%S.%eZ","level":"%l",%v)",
+                               spdlog::pattern_time_type::utc);
+  } else {
+    state.console->set_pattern("%^%l%$ %v");
+  }
+}
 Level GetLevel() {
   // Listeners want every line, so formatting happens whenever one is attached.
   const State& state = GetState();
@@ -70,8 +101,12 @@ bool ParseLevel(std::string_view name, Level& out) {
   return false;
 }
 
-void SetClientTag(std::string tag) { clientTag = std::move(tag); }
-const std::string& ClientTag() { return clientTag; }
+void SetClientTag(std::string tag) {
+  clientTag = std::move(tag);
+}
+const std::string& ClientTag() {
+  return clientTag;
+}
 
 int AddListener(Listener listener) {
   State& state = GetState();
@@ -80,17 +115,22 @@ int AddListener(Listener listener) {
   return id;
 }
 
-void RemoveListener(int id) { GetState().listeners.erase(id); }
+void RemoveListener(int id) {
+  GetState().listeners.erase(id);
+}
 
 Capture::Capture() : id_(AddListener([this](const Entry& e) { entries_.push_back(e); })) {}
-Capture::~Capture() { RemoveListener(id_); }
+Capture::~Capture() {
+  RemoveListener(id_);
+}
 
-bool Capture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool Capture::Contains(std::string_view fragment) const {
+  return Count(fragment) > 0;
+}
 
 size_t Capture::Count(std::string_view fragment) const {
-  return std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
-    return e.text.find(fragment) != std::string::npos;
-  });
+  return std::count_if(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return e.text.find(fragment) != std::string::npos; });
 }
 
 }  // namespace engine::log

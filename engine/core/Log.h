@@ -22,6 +22,10 @@ using Listener = std::function<void(const Entry&)>;
 
 void Write(Level level, std::string_view text);
 void SetLevel(Level level);
+// Console lines as text ("warn ...") or as one JSON object each (time in UTC, level, client tag
+// when there is one, message), for log collectors. Any text is escaped, control characters too.
+enum class Format { Text, Json };
+void SetFormat(Format format);
 Level GetLevel();
 // Parses "trace", "debug", "info", "warn", "error" or "off"; false on anything else.
 bool ParseLevel(std::string_view name, Level& out);

@@ -21,9 +21,19 @@ ClientLink::~ClientLink() {
 std::optional<DisconnectCause> ClientLink::Open(const std::string& region, Message hello) {
   Close();
   hello_ = std::move(hello);
+  return Start([&] { return transport_->Connect(region); });
+}
+
+std::optional<DisconnectCause> ClientLink::Reopen(const HostPort& address) {
+  Close();
+  return Start([&] { return transport_->ConnectTo(address); });
+}
+
+std::optional<DisconnectCause> ClientLink::Start(
+    const std::function<std::optional<DisconnectCause>()>& connect) {
   kickCause_ = DisconnectCause::None;
   lastHeard_ = lastPing_ = NowMs();
-  if (std::optional<DisconnectCause> failed = transport_->Connect(region)) return failed;
+  if (std::optional<DisconnectCause> failed = connect()) return failed;
   open_ = true;
   return std::nullopt;
 }

@@ -22,6 +22,8 @@ class ClientLink {
 
   // Starts connecting; `hello` goes out as soon as the transport is up. A cause means it failed.
   std::optional<DisconnectCause> Open(const std::string& region, Message hello);
+  // Closes the link and opens it again to another server with the same hello.
+  std::optional<DisconnectCause> Reopen(const HostPort& address);
   // Ends the link without reporting it.
   void Close();
   bool IsOpen() const { return open_; }
@@ -39,6 +41,8 @@ class ClientLink {
   int64_t RoundTripMs() const { return roundTripMs_; }
 
  private:
+  std::optional<DisconnectCause> Start(
+      const std::function<std::optional<DisconnectCause>()>& connect);
   void End(DisconnectCause cause, const LostHandler& lost);
   // A quarter of the timeout, at most a second: several pings fit in the silence it allows.
   int64_t KeepAliveMs() const;

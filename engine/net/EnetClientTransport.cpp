@@ -32,14 +32,18 @@ std::optional<DisconnectCause> EnetClientTransport::Connect(const std::string& r
     log::Warn("room transport: region \"{}\" has no server in the region settings", region);
     return DisconnectCause::InvalidRegion;
   }
+  return ConnectTo({address->host, address->port});
+}
+
+std::optional<DisconnectCause> EnetClientTransport::ConnectTo(const HostPort& address) {
+  Release();
   if (!EnsureEnet()) return DisconnectCause::ExceptionOnConnect;
   ENetAddress target{};
-  if (enet_address_set_host(&target, address->host.c_str()) != 0) {
-    log::Warn("room transport: host \"{}\" of region \"{}\" does not resolve", address->host,
-              region);
+  if (enet_address_set_host(&target, address.host.c_str()) != 0) {
+    log::Warn("room transport: host \"{}\" does not resolve", address.host);
     return DisconnectCause::DnsExceptionOnConnect;
   }
-  target.port = address->port;
+  target.port = address.port;
   host_ = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
   if (!host_) return DisconnectCause::ExceptionOnConnect;
   LimitToProtocol(host_, kClientWaitingBytes);

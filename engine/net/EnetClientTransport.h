@@ -18,6 +18,7 @@ class EnetClientTransport : public ClientTransport {
   EnetClientTransport& operator=(const EnetClientTransport&) = delete;
 
   std::optional<DisconnectCause> Connect(const std::string& region) override;
+  std::optional<DisconnectCause> ConnectTo(const HostPort& address) override;
   void Send(Channel channel, Bytes datagram) override;
   void Flush() override;
   void Close() override;

@@ -4,8 +4,8 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
-#include "engine/core/Object.h"
 #include "engine/core/LogText.h"
+#include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "engine/net/Limits.h"
 #include "engine/net/NetworkObjects.h"

@@ -295,7 +295,8 @@ constexpr std::array<std::string_view, std::variant_size_v<Message>> kMessageNam
     "ChatWelcome",
     "ChatSubscribed",
     "ChatMessages",
-    "RoomPlayers"};
+    "RoomPlayers",
+    "Redirect"};
 
 // Bounds the unpacker itself, so a header that claims a huge container never allocates it.
 // (The ext limit counts the type byte too.)

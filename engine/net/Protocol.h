@@ -23,7 +23,7 @@
 
 namespace engine::net {
 
-inline constexpr uint32_t kProtocolVersion = 2;
+inline constexpr uint32_t kProtocolVersion = 3;
 
 enum class Channel : uint8_t { Reliable = 0, Unreliable = 1 };
 inline constexpr int kChannelCount = 2;
@@ -126,9 +126,11 @@ struct JoinRandom {
   bool createIfNone = true;
   std::string roomName;  // for the room it creates; empty: the server names it
   RoomOptions options;
+  // Rooms of this server only: the client's second look after a redirect found its room full.
+  bool thisServerOnly = false;
   template <class F>
   void Visit(F& f) {
-    f(expected), f(createIfNone), f(roomName), f(options);
+    f(expected), f(createIfNone), f(roomName), f(options), f(thisServerOnly);
   }
 };
 struct CreateRoom {
@@ -490,6 +492,18 @@ struct Kick {
     f(cause), f(message);
   }
 };
+// The room a join asked for lives on another server of the service: the client connects to
+// `address` ("host:port") and asks there for `room` by name, reporting the outcome as the
+// answer to `operation`.
+struct Redirect {
+  Operation operation = Operation::JoinRoom;
+  std::string address;
+  std::string room;
+  template <class F>
+  void Visit(F& f) {
+    f(operation), f(address), f(room);
+  }
+};
 struct ChatWelcome {
   CUMBRE_EMPTY_VISIT
 };
@@ -526,7 +540,7 @@ using Message = std::variant<
     msg::RoomFlagChanged, msg::PlayerPropertiesChanged, msg::Instantiated, msg::Destroyed,
     msg::OwnershipRequested, msg::OwnerChanged, msg::RpcEvent, msg::StreamEvent, msg::LevelLoad,
     msg::Pong, msg::Refused, msg::Kick, msg::ChatWelcome, msg::ChatSubscribed, msg::ChatMessages,
-    msg::RoomPlayers>;
+    msg::RoomPlayers, msg::Redirect>;
 
 // The wire type of message struct T: its index in Message.
 template <class T, size_t I = 0>

@@ -111,30 +111,27 @@ bool RoomClient::LeaveLobby() {
 
 bool RoomClient::JoinRandomOrCreate(const PropertyTable& expected, const RoomOptions& options,
                                     const std::string& roomName) {
-  if (!Require(ClientState::Connected, "JoinRandomOrCreate") ||
-      !Queue(msg::JoinRandom{expected, true, roomName, options}))
-    return false;
-  state_ = ClientState::Joining;
-  return true;
+  return Require(ClientState::Connected, "JoinRandomOrCreate") &&
+         StartJoin(msg::JoinRandom{expected, true, roomName, options});
 }
 
 bool RoomClient::JoinRandom(const PropertyTable& expected) {
-  if (!Require(ClientState::Connected, "JoinRandom") ||
-      !Queue(msg::JoinRandom{expected, false, "", {}}))
-    return false;
-  state_ = ClientState::Joining;
-  return true;
+  return Require(ClientState::Connected, "JoinRandom") &&
+         StartJoin(msg::JoinRandom{expected, false, "", {}});
 }
 
 bool RoomClient::CreateRoom(const std::string& name, const RoomOptions& options) {
-  if (!Require(ClientState::Connected, "CreateRoom") || !Queue(msg::CreateRoom{name, options}))
-    return false;
-  state_ = ClientState::Joining;
-  return true;
+  return Require(ClientState::Connected, "CreateRoom") && StartJoin(msg::CreateRoom{name, options});
 }
 
 bool RoomClient::JoinRoom(const std::string& name) {
-  if (!Require(ClientState::Connected, "JoinRoom") || !Queue(msg::JoinRoom{name})) return false;
+  return Require(ClientState::Connected, "JoinRoom") && StartJoin(msg::JoinRoom{name});
+}
+
+bool RoomClient::StartJoin(const Message& request) {
+  if (!Queue(request)) return false;
+  joinRequest_ = request;
+  redirects_ = 0;
   state_ = ClientState::Joining;
   return true;
 }
@@ -351,10 +348,17 @@ void RoomClient::On(const T&) {
 }
 
 void RoomClient::On(const msg::Welcome& m) {
-  if (state_ != ClientState::Connecting) return;
-  state_ = ClientState::Connected;
   playersOnService_ = m.playersOnService;
   roomCount_ = m.roomCount;
+  // The server a redirect named: the join goes on there, from its lobby if the client was in
+  // one, so a join that fails leaves the client in the lobby as before.
+  if (state_ == ClientState::Joining && redirects_ > 0) {
+    if (inLobby_) Queue(msg::JoinLobby{});
+    Queue(msg::JoinRoom{joiningRoom_});
+    return;
+  }
+  if (state_ != ClientState::Connecting) return;
+  state_ = ClientState::Connected;
   Notify([](RoomCallbacks& t) { t.OnConnectedToMaster(); });
 }
 
@@ -405,6 +409,7 @@ void RoomClient::On(const msg::RoomPlayers& m) {
 
 void RoomClient::EnterWhenComplete() {
   if (joining_->players.size() < static_cast<size_t>(joining_->playerCount)) return;
+  joinRequest_.reset();
   msg::RoomJoined m = std::move(*joining_);
   ClearRoom();
   state_ = ClientState::InRoom;
@@ -422,22 +427,56 @@ void RoomClient::EnterWhenComplete() {
 }
 
 void RoomClient::On(const msg::OperationFailed& m) {
+  if (state_ != ClientState::Joining || redirects_ == 0 || !joinRequest_) {
+    return JoinFailed(m.operation, static_cast<int16_t>(m.code), m.message);
+  }
+  // The redirected join found the room gone or full: a random join looks again there, among
+  // that server's rooms only (what the directory showed of the others is as old as this one).
+  auto* random = std::get_if<msg::JoinRandom>(&*joinRequest_);
+  if (random && !random->thisServerOnly) {
+    random->thisServerOnly = true;
+    Queue(*random);
+    return;
+  }
+  JoinFailed(random ? Operation::JoinRandom : m.operation, static_cast<int16_t>(m.code), m.message);
+}
+
+void RoomClient::JoinFailed(Operation operation, int16_t code, const std::string& message) {
   if (state_ == ClientState::Joining) state_ = ClientState::Connected;
-  auto code = static_cast<int16_t>(m.code);
-  switch (m.operation) {
+  joinRequest_.reset();
+  switch (operation) {
     case Operation::CreateRoom:
-      Notify([&](RoomCallbacks& t) { t.OnCreateRoomFailed(code, m.message); });
+      Notify([&](RoomCallbacks& t) { t.OnCreateRoomFailed(code, message); });
       break;
     case Operation::JoinRoom:
-      Notify([&](RoomCallbacks& t) { t.OnJoinRoomFailed(code, m.message); });
+      Notify([&](RoomCallbacks& t) { t.OnJoinRoomFailed(code, message); });
       break;
     case Operation::JoinRandom:
-      Notify([&](RoomCallbacks& t) { t.OnJoinRandomFailed(code, m.message); });
+      Notify([&](RoomCallbacks& t) { t.OnJoinRandomFailed(code, message); });
       break;
     case Operation::Other:
-      log::Warn("room client: the server refused a request: {}", LogText(m.message));
+      log::Warn("room client: the server refused a request: {}", LogText(message));
       break;
   }
+}
+
+void RoomClient::On(const msg::Redirect& m) {
+  if (state_ != ClientState::Joining) return;
+  std::optional<HostPort> address = ParseHostPort(m.address);
+  if (!address || m.room.empty() || m.room.size() > kMaxNameLength || redirects_ >= kMaxRedirects) {
+    log::Warn(
+        "room client: the server sent a redirect to \"{}\" for room \"{}\" that is not "
+        "followed (a bad address or room name, or the {}th redirect of this join); the join "
+        "fails",
+        QuotePeerText(m.address), QuotePeerText(m.room), redirects_ + 1);
+    return JoinFailed(m.operation, static_cast<int16_t>(ErrorCode::RoomNotFound),
+                      "the room's server could not be reached");
+  }
+  log::Info("room client: room \"{}\" is on {}; joining it there", QuotePeerText(m.room),
+            address->ToString());
+  ++redirects_;
+  joiningRoom_ = m.room;
+  if (std::optional<DisconnectCause> failed = link_.Reopen(*address)) Lost(*failed);
 }
 
 void RoomClient::On(const msg::PlayerJoined& m) {
@@ -567,6 +606,7 @@ void RoomClient::On(const msg::Refused& m) {
 
 void RoomClient::Lost(DisconnectCause cause) {
   ClearRoom();
+  joinRequest_.reset();
   state_ = ClientState::Disconnected;
   inLobby_ = false;
   log::Info("room client: disconnected: {}", CauseName(cause));

@@ -24,6 +24,11 @@
 // room list several parts: the client enters the room, or replaces its list, once it has them
 // all, so OnJoinedRoom and OnRoomListUpdate always see the whole.
 //
+// A join whose room lives on another server of the service is redirected there: the client
+// closes its connection, connects to that server with the same hello and asks for the room by
+// name, without telling the game (no disconnect or connect callbacks; the game sees one join and
+// its one outcome). A join follows at most kMaxRedirects of them.
+//
 // A request the server's decoder would reject (a string or list over the limits, a number that
 // is not finite, a datagram too large) is refused here with an error in the log, so it never
 // costs the other messages that share its datagram, nor the client its connection.
@@ -47,6 +52,8 @@ class Context;
 namespace engine::net {
 
 enum class ClientState { Disconnected, Connecting, Connected, Joining, InRoom };
+
+inline constexpr int kMaxRedirects = 3;
 
 class RoomClient : public System {
  public:
@@ -204,9 +211,12 @@ class RoomClient : public System {
   void On(const msg::StreamEvent& m);
   void On(const msg::LevelLoad& m);
   void On(const msg::Refused& m);
+  void On(const msg::Redirect& m);
   template <class T>
   void On(const T& m);
 
+  bool StartJoin(const Message& request);
+  void JoinFailed(Operation operation, int16_t code, const std::string& message);
   // Enters the room once the snapshot has all its players.
   void EnterWhenComplete();
   void Lost(DisconnectCause cause);
@@ -237,6 +247,10 @@ class RoomClient : public System {
   int32_t roomCount_ = 0;
 
   std::optional<msg::RoomJoined> joining_;  // the snapshot while its players arrive
+  // The join the game asked for, while it is under way, and the redirects it has followed.
+  std::optional<Message> joinRequest_;
+  int redirects_ = 0;
+  std::string joiningRoom_;  // the room the last redirect named
   RoomState room_;
   std::vector<Player> players_;  // in actor order
   int32_t localActor_ = 0;

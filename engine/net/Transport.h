@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/net/DisconnectCause.h"
+#include "engine/net/HostPort.h"
 #include "engine/net/Protocol.h"
 
 namespace engine::net {
@@ -24,6 +25,11 @@ class ClientTransport {
   virtual ~ClientTransport() = default;
   // Starts connecting to the server of a region. A cause means it failed at once.
   virtual std::optional<DisconnectCause> Connect(const std::string& region) = 0;
+  // Starts connecting to another server of the service, the one a redirect names. A transport
+  // that reaches a single server (the in-process network) has no other to go to.
+  virtual std::optional<DisconnectCause> ConnectTo(const HostPort&) {
+    return DisconnectCause::ExceptionOnConnect;
+  }
   virtual void Send(Channel channel, Bytes datagram) = 0;
   // Pushes what Send queued onto the wire.
   virtual void Flush() = 0;
