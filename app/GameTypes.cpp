@@ -32,12 +32,16 @@
 #include "multiplayer/DataMultiplayer.h"
 #include "multiplayer/NetRotationSync.h"
 #include "multiplayer/SmoothSyncMovement.h"
+#include "player/ManageLocation.h"
 #include "player/Posicionar.h"
 #include "player/controlador.h"
+#include "player/handleIk.h"
 #include "player/inputMobile.h"
 #include "player/interactuar.h"
 #include "player/motor.h"
 #include "player/myJoystick.h"
+#include "player/myObject.h"
+#include "player/step.h"
 #include "world/ManageObjects.h"
 #include "world/ObjetoUsable.h"
 #include "world/PickupObj.h"
@@ -65,6 +69,7 @@ void RegisterGameTypes() {
   RegisterAll<obstaculo, PickupObj, ObjetoUsable, ManageObjects>();
   RegisterAll<OrbitRig, cam, RigCameraControl>();
   RegisterAll<controlador, inputMobile, interactuar, motor, myJoystick, Posicionar>();
+  RegisterAll<step, myObject, handleIk, ManageLocation>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement>();
 }
 

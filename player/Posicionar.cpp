@@ -17,12 +17,17 @@
 #include "player/controlador.h"
 #include "player/motor.h"
 #include "player/myJoystick.h"
+#include "player/step.h"
 
 namespace cumbre {
 
 namespace {
 
 constexpr const char* kRoutine = "IPosicionar";
+// The walk's footsteps: one every kStepEvery seconds while more than kStepDistance remains.
+constexpr float kStepEvery = 0.6f;
+constexpr float kStepDistance = 0.2f;
+constexpr float kStepStrength = 0.7f;
 const engine::Vec3 kYawOnly{0, 1, 0};
 
 float HorizontalDistance(engine::Vec3 a, engine::Vec3 b) {
@@ -160,6 +165,8 @@ engine::Routine Posicionar::IAjustarPosicion() {
   // Where the walk has put the character so far: a move reaches the body only at the next
   // physics step, which not every frame has.
   engine::Vec3 here = CharacterPosition();
+  float nextStep = clock().time();
+  bool stepArmed = false;
   while (!listo) {
     if (!control || !target) break;
     const engine::Vec3 goal = target->position();
@@ -169,6 +176,14 @@ engine::Routine Posicionar::IAjustarPosicion() {
     MoveCharacter(next - here);
     here = next;
     const float distance = HorizontalDistance(here, goal);
+    if (clock().time() >= nextStep) {
+      stepArmed = true;
+      nextStep = clock().time() + kStepEvery;
+    }
+    if (stepArmed && distance > kStepDistance && control->pasos) {
+      control->pasos->ForceStep(kStepStrength);
+      stepArmed = false;
+    }
     if (distance >= kWalkSlow) {
       AnimateWalk(local);
     } else {
