@@ -19,6 +19,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/audio/ClipAssets.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Context.h"
 #include "engine/core/Files.h"
@@ -42,6 +43,7 @@ namespace cumbre::app {
 namespace {
 
 constexpr const char* kControllerFolder = "assets/controllers";
+constexpr const char* kClipFolder = "assets/clips";
 
 // The scene named on the command line is the user's own choice, so it is read as given; what it
 // references resolves under the folder the program runs in.
@@ -55,27 +57,33 @@ std::optional<nlohmann::json> ReadScene(const std::string& path) {
   return scene;
 }
 
-// Animators name their controller by asset name, so every controller is registered before a
-// scene is built; sorted, so runs do not depend on directory order.
-bool LoadControllers(engine::Context& context, const std::filesystem::path& baseFolder) {
+// Scenes and templates name controllers and clips by asset name, so every file of the folder is
+// registered before a scene is built; sorted, so runs do not depend on directory order.
+template <class Load>
+bool LoadAssetFolder(engine::Context& context, const std::filesystem::path& baseFolder,
+                     const char* folder, Load load) {
   std::vector<std::string> files;
   std::error_code error;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(baseFolder / kControllerFolder, error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(baseFolder / folder, error)) {
     if (entry.path().extension() == ".json") {
-      files.push_back(fmt::format("{}/{}", kControllerFolder, entry.path().filename().string()));
+      files.push_back(fmt::format("{}/{}", folder, entry.path().filename().string()));
     }
   }
   std::sort(files.begin(), files.end());
   for (const std::string& file : files) {
     try {
-      engine::LoadControllerAsset(context, file);
+      load(context, file);
     } catch (const std::exception& e) {
       engine::log::Error("{}", e.what());
       return false;
     }
   }
   return true;
+}
+
+bool LoadAssets(engine::Context& context, const std::filesystem::path& baseFolder) {
+  return LoadAssetFolder(context, baseFolder, kControllerFolder, engine::LoadControllerAsset) &&
+         LoadAssetFolder(context, baseFolder, kClipFolder, engine::LoadClipAssets);
 }
 
 std::string OutOfBounds(const char* flag, double value, const char* bounds) {
@@ -153,7 +161,7 @@ engine::ScriptedInput* PrepareClient(engine::Context& context,
   input.SetPlatform({.isPhone = true, .isTouchScreen = true});
   engine::Screen::Of(context).SetSize(kScreenWidth, kScreenHeight);
   InstallServices(context);
-  if (!LoadControllers(context, baseFolder)) return nullptr;
+  if (!LoadAssets(context, baseFolder)) return nullptr;
   return &input;
 }
 

@@ -9,6 +9,8 @@
 
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/audio/AudioTypes.h"
+#include "engine/audio/ClipAssets.h"
 #include "engine/core/Assets.h"
 #include "engine/core/SceneManager.h"
 #include "engine/input/Input.h"
@@ -58,11 +60,13 @@ class OnlineCourseRoom : public ::testing::Test, public OnlineRoom<Client> {
     RegisterTypes();
     engine::RegisterPhysicsTypes();
     engine::RegisterAnimTypes();
+    engine::RegisterAudioTypes();
     engine::RegisterRenderTypes();
     engine::Input::Of(ctx).UseScripted().SetPlatform({.isPhone = true, .isTouchScreen = true});
     engine::Platform::Of(ctx).SetAdvertising(std::make_unique<engine::ScriptedAdvertising>());
     engine::AssetRegistry::Of(ctx).SetBaseFolder(CUMBRE_SOURCE_DIR);
     engine::LoadControllerAsset(ctx, kPlayerController);
+    engine::LoadClipAssets(ctx, kStepClips);
     engine::SceneManager::Of(ctx).AddToBuildList("Course", scene_);
   }
 
