@@ -154,7 +154,7 @@ bool step::PlayLocal(Kind kind) {
 void step::Record(Kind kind, float volume, const std::string& clip) const {
   nlohmann::json fields = {{"object", object().name()},
                            {"surface", superficie},
-                           {"kind", KindName(kind)},
+                           {"pace", KindName(kind)},
                            {"volume", volume},
                            {"position", {startPos.x, startPos.y, startPos.z}}};
   if (clip.empty()) {
