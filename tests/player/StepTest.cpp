@@ -151,10 +151,10 @@ TEST_F(StepTest, AFootfallSoundsOnlyInTheWalkBandWithTheStickPushedOrAboveTheRun
     const char* expected;  // the step's kind, or nullptr for silence
   };
   const Case cases[] = {
-      {1.0f, kWalkStick, 0, "walk"}, {1.0f, kStickNudge, 0, nullptr},
+      {1.0f, kWalkStick, 0, "walk"},  {1.0f, kStickNudge, 0, nullptr},
       {0.9f, kWalkStick, 0, nullptr}, {1.1f, kWalkStick, 0, nullptr},
       {1.5f, kWalkStick, 0, nullptr}, {1.8f, kWalkStick, 1, nullptr},
-      {2.0f, {0, 0}, 1, "run"},          {1.0f, kWalkStick, 1, "run"},
+      {2.0f, {0, 0}, 1, "run"},       {1.0f, kWalkStick, 1, "run"},
   };
   Start();
   for (const Case& c : cases) {
