@@ -72,6 +72,7 @@ class BotDriver {
   bool InReach(const BotWaypoint& waypoint) const;
   void StartPickUp(const std::string& object);
   void PickUp();
+  void Hold(int item);
   bool Busy() const { return vault_ != VaultStage::None || !pickUpObject_.empty(); }
   void Finish();
   void Steer(engine::Vec3 target);

@@ -19,8 +19,9 @@ namespace cumbre::app {
 enum class BotMove { Walk, Run, Crouch };
 // What it does on arrival. PickUp: the waypoint is an object to claim, reached once the
 // interaction check shows the pick-up button (or at the radius); the bot stops, waits for the
-// button if it has not shown yet, and presses it.
-enum class BotAction { None, Jump, Vault, PickUp };
+// button if it has not shown yet, and presses it. Hold: takes the waypoint's item in the hands
+// (-1: empties them). SavePoint, LoadPoint: taps the checkpoint buttons.
+enum class BotAction { None, Jump, Vault, PickUp, Hold, SavePoint, LoadPoint };
 
 }  // namespace cumbre::app
 
@@ -34,11 +35,14 @@ struct engine::EnumNames<cumbre::app::BotMove> {
 
 template <>
 struct engine::EnumNames<cumbre::app::BotAction> {
-  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 4> values{
+  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 7> values{
       {{"none", cumbre::app::BotAction::None},
        {"jump", cumbre::app::BotAction::Jump},
        {"vault", cumbre::app::BotAction::Vault},
-       {"pickup", cumbre::app::BotAction::PickUp}}};
+       {"pickup", cumbre::app::BotAction::PickUp},
+       {"hold", cumbre::app::BotAction::Hold},
+       {"savepoint", cumbre::app::BotAction::SavePoint},
+       {"loadpoint", cumbre::app::BotAction::LoadPoint}}};
 };
 
 namespace cumbre::app {
@@ -51,6 +55,8 @@ struct BotWaypoint {
   float radius = 0.6f;
   // On arrival, a drag of this many pixels to the right (negative: left) on the camera's half.
   float lookPixels = 0;
+  // The inventory item id a Hold takes in the hands.
+  int item = 0;
 
   static void Describe(engine::StructBuilder<BotWaypoint>& s);
 };

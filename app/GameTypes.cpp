@@ -1,5 +1,6 @@
 #include "app/GameTypes.h"
 
+#include "audio/SoundManager.h"
 #include "camera/OrbitRig.h"
 #include "camera/RigCameraControl.h"
 #include "camera/cam.h"
@@ -69,6 +70,7 @@ void RegisterGameTypes() {
   RegisterAll<obstaculo, PickupObj, ObjetoUsable, ManageObjects>();
   RegisterAll<OrbitRig, cam, RigCameraControl>();
   RegisterAll<controlador, inputMobile, interactuar, motor, myJoystick, Posicionar>();
+  RegisterAll<SoundManager>();
   RegisterAll<step, myObject, handleIk, ManageLocation>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement>();
 }

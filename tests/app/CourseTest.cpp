@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,43 @@ INSTANTIATE_TEST_SUITE_P(
                       Stretch{"VaultAfterRunThenJump", 8, 10, 6, "obstacle2", "Saltar", true, ""},
                       Stretch{"RingTheBell", 11, 11, 4, "", "", false, "Bell"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// From the bell's stretch on: the lantern in the hands, walking on wood, running on metal,
+// crouching on gravel, a checkpoint saved on the gravel and restored from its end.
+TEST_F(CourseTest, StepsSoundBySurfaceWithTheLanternHeldAndTheCheckpointReturns) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  size_t first = 0;
+  while (first < route->waypoints.size() &&
+         route->waypoints[first].point->object().name() != "StepsHold") {
+    ++first;
+  }
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(first, route->waypoints.size() - 1));
+  Play(40);
+  EXPECT_TRUE(bot->finished());
+  EXPECT_EQ(bot->reached(), static_cast<int>(route->waypoints.size()));
+  const auto held = Records("held");
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].value("shown", ""), "Lantern");
+  // The surfaces in the order the bot crosses them, and how it went over each.
+  std::vector<std::string> surfaces;
+  std::set<std::string> paces;
+  for (const auto& s : Records("step")) {
+    const std::string surface = s.value("surface", "");
+    if (surfaces.empty() || surfaces.back() != surface) surfaces.push_back(surface);
+    paces.insert(surface + " " + s.value("pace", ""));
+  }
+  EXPECT_EQ(surfaces, (std::vector<std::string>{"wood", "metal", "gravel"}));
+  for (const char* pace : {"wood walk", "metal run", "gravel walk"}) {
+    EXPECT_TRUE(paces.contains(pace)) << pace;
+  }
+  std::vector<std::string> checkpoint;
+  for (const auto& c : Records("checkpoint")) checkpoint.push_back(c.value("what", ""));
+  EXPECT_EQ(checkpoint, (std::vector<std::string>{"saved", "restored"}));
+  const float saved = Records("checkpoint")[0]["position"][2].get<float>();
+  EXPECT_NEAR(character->transform().position().z, saved, 0.3f);
+  EXPECT_TRUE(EnteredState("CaminarAgachado"));
+  ExpectNoWarnings();
+}
 
 TEST_F(CourseTest, DragOnTheRightHalfTurnsTheCamera) {
   ASSERT_NO_FATAL_FAILURE(Load());
