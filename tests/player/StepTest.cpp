@@ -13,6 +13,7 @@
 #include "engine/physics/CharacterMover.h"
 #include "engine/physics/Rigidbody.h"
 #include "player/ManageLocation.h"
+#include "player/Posicionar.h"
 #include "player/controlador.h"
 #include "player/handleIk.h"
 #include "player/myObject.h"
@@ -50,6 +51,8 @@ class StepTest : public TouchFixture {
       s.game->MainCamara = &camera->transform();
       s.game->sm = w.CreateObject("Sounds")->AddComponent<SoundManager>();
       location = w.CreateObject("Location")->AddComponent<ManageLocation>();
+      align = w.CreateObject("Align")->AddComponent<Posicionar>();
+      s.game->posicionar = align;
       const float x = s.StartOf(1).x;
       // Thin slabs on the floor, from behind the start on: wood, metal, then a bare one whose
       // tag no clip set lists.
@@ -98,6 +101,7 @@ class StepTest : public TouchFixture {
   inputMobile* buttons = nullptr;
   engine::Camera* camera = nullptr;
   ManageLocation* location = nullptr;
+  Posicionar* align = nullptr;
   engine::Object* character = nullptr;
   controlador* control = nullptr;
   engine::Animator* anim = nullptr;
@@ -235,6 +239,28 @@ TEST_F(StepTest, WithoutClipsAStepPlaysNothingAndLeavesTheDelay) {
   EXPECT_TRUE(Records("step").empty());
   EXPECT_TRUE(Records("sound").empty());
   EXPECT_EQ(pasos->duracion, before);
+}
+
+TEST_F(StepTest, TheAlignmentWalkStepsEveryFewTenthsWhileStillFarFromTheSpot) {
+  Start();
+  engine::Transform* spot = &ctx.world().CreateObject("Spot")->transform();
+  spot->SetPosition(spawn + Vec3(0, 0, 3));
+  align->Parametros(spot, 0.05f, {0, 0}, 0);
+  align->AjustarPosicion(false);
+  int frames = 0;
+  for (; !align->listo && frames < 400; ++frames) Frames(1);
+  ASSERT_TRUE(align->listo);
+  const auto steps = Records("step");
+  // The walk closes in fast, then slowly: it is within 0.2 of the spot after about 1.25 s, so
+  // steps sound at 0, 0.6 and 1.2 s, and none in the slow end.
+  ASSERT_EQ(steps.size(), 3u);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(steps[i]["pace"], "forced");
+    if (i > 0) {
+      const float gap = steps[i]["time"].get<float>() - steps[i - 1]["time"].get<float>();
+      EXPECT_NEAR(gap, 0.6f, kDt + 1e-4f);
+    }
+  }
 }
 
 // ---- held objects and the hand grip ----
