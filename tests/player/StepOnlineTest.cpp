@@ -9,7 +9,9 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
+#include "frame/PlayerReplication.h"
 #include "player/controlador.h"
+#include "player/handleIk.h"
 #include "player/inputMobile.h"
 #include "player/myObject.h"
 #include "player/step.h"
@@ -136,6 +138,28 @@ TEST_F(StepOnlineTest, WhatAPlayerHoldsIsShownOnTheOtherClientsCopy) {
   }));
   engine::ContextScope scope(*b->ctx);
   EXPECT_EQ(copy->anim->ik().weight, 0);
+}
+
+TEST_F(StepOnlineTest, ACopyLetsGoOfItsGripWhenItsPlayerDiesOrRevives) {
+  Start();
+  auto raise = [&] {
+    engine::ContextScope scope(*b->ctx);
+    copy->GetComponent<handleIk>()->SetIk(EffectorsIk{});
+    ASSERT_EQ(copy->anim->ik().weight, 1);
+  };
+  auto released = [&] {
+    engine::ContextScope scope(*b->ctx);
+    const engine::IkState& ik = copy->anim->ik();
+    return ik.weight == 0 && ik.leftHand.positionWeight == 0 && ik.rightHand.positionWeight == 0;
+  };
+  for (void (PlayerReplication::*call)() : {&PlayerReplication::Dead, &PlayerReplication::Rising}) {
+    raise();
+    {
+      engine::ContextScope scope(*a->ctx);
+      (a->game()->dataMultiplayerMine.get()->*call)();
+    }
+    EXPECT_TRUE(RunUntil(released));
+  }
 }
 
 }  // namespace
