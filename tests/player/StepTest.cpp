@@ -131,8 +131,12 @@ TEST_F(StepTest, WalkingOverTheSlabsStepsWithEachSurfacesClipsAndKeepsThemOnAnUn
     const std::string surface = s["surface"];
     const std::string clip = "step " + surface + " 1";
     EXPECT_EQ(s["clips"][0], clip) << "at z " << z;
-    if (z < kWoodEnd - 0.1f) EXPECT_EQ(surface, "wood") << "at z " << z;
-    if (z > kWoodEnd + 0.1f) EXPECT_EQ(surface, "metal") << "at z " << z;
+    if (z < kWoodEnd - 0.1f) {
+      EXPECT_EQ(surface, "wood") << "at z " << z;
+    }
+    if (z > kWoodEnd + 0.1f) {
+      EXPECT_EQ(surface, "metal") << "at z " << z;
+    }
     if (seen.empty() || seen.back() != surface) seen.push_back(surface);
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"wood", "metal"}));
