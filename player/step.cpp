@@ -152,11 +152,10 @@ bool step::PlayLocal(Kind kind) {
 }
 
 void step::Record(Kind kind, float volume, const std::string& clip) const {
-  nlohmann::json fields = {{"object", object().name()},
-                           {"surface", superficie},
-                           {"pace", KindName(kind)},
-                           {"volume", volume},
-                           {"position", {startPos.x, startPos.y, startPos.z}}};
+  nlohmann::json fields = {
+      {"object", object().name()}, {"copy", IsRemoteCopy()},
+      {"surface", superficie},     {"pace", KindName(kind)},
+      {"volume", volume},          {"position", {startPos.x, startPos.y, startPos.z}}};
   if (clip.empty()) {
     nlohmann::json clips = nlohmann::json::array();
     for (const auto& c : sonido) clips.push_back(c.name());

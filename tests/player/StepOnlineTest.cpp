@@ -75,6 +75,7 @@ TEST_F(StepOnlineTest, ACopyStepsOnItsOwnSourceQuieterWhileThePlayerHereCrouches
   ASSERT_GE(loud.size(), 4u);
   for (const json& s : loud) {
     EXPECT_EQ(s["object"], copy->object().name());
+    EXPECT_EQ(s["copy"], true);
     EXPECT_EQ(s["surface"], "wood");
     EXPECT_EQ(s["pace"], "run");
     EXPECT_FLOAT_EQ(s["volume"].get<float>(), step::kCopyVolume);

@@ -127,6 +127,7 @@ TEST_F(StepTest, WalkingOverTheSlabsStepsWithEachSurfacesClipsAndKeepsThemOnAnUn
   for (const json& s : steps) {
     const float z = s["position"][2].get<float>();
     EXPECT_EQ(s["pace"], "walk");
+    EXPECT_EQ(s["copy"], false);
     EXPECT_FLOAT_EQ(s["volume"].get<float>(), step::kLocalVolume);
     const std::string surface = s["surface"];
     const std::string clip = "step " + surface + " 1";
