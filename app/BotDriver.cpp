@@ -35,6 +35,8 @@ namespace {
 constexpr const char* kJumpButton = "Saltar";
 constexpr const char* kRunButton = "Correr";
 constexpr const char* kCrouchButton = "Agachar";
+constexpr const char* kSavePointButton = "savepoint";
+constexpr const char* kLoadPointButton = "loadpoint";
 // A camera drag moves this many pixels a frame.
 constexpr float kDragStep = 12;
 // Frames off the ground before touching it again counts as a landing.
@@ -130,6 +132,9 @@ void BotDriver::Arrive(const BotWaypoint& waypoint) {
     StartLedge(waypoint);
   }
   if (waypoint.action == BotAction::Ride) StartRide();
+  if (waypoint.action == BotAction::Hold) Hold(waypoint.item);
+  if (waypoint.action == BotAction::SavePoint) TapButton(kSavePointButton);
+  if (waypoint.action == BotAction::LoadPoint) TapButton(kLoadPointButton);
   if (waypoint.lookPixels != 0) StartCameraDrag(waypoint.lookPixels);
   ++index_;
   legStart_ = context_.clock().time();
@@ -153,6 +158,13 @@ void BotDriver::StartPickUp(const std::string& object) {
   SetCrouched(false);
   pickUpObject_ = object;
   pickUpStart_ = context_.clock().time();
+}
+
+// What a scene event does when the player takes an item in the hands.
+void BotDriver::Hold(int item) {
+  character_->SendMessage("Hold", engine::Value(item));
+  Happen("bot", {{"what", "hold"}, {"item", item}},
+         fmt::format("bot: takes item {} in the hands, t={:.2f}s", item, context_.clock().time()));
 }
 
 void BotDriver::PickUp() {

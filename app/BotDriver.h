@@ -87,6 +87,7 @@ class BotDriver {
   bool InReach(const BotWaypoint& waypoint) const;
   void StartPickUp(const std::string& object);
   void PickUp();
+  void Hold(int item);
   void StartLedge(const BotWaypoint& waypoint);
   void Ledge();
   void JumpAtLedge();

@@ -1,5 +1,6 @@
 #include "app/GameTypes.h"
 
+#include "audio/SoundManager.h"
 #include "camera/OrbitRig.h"
 #include "camera/RigCameraControl.h"
 #include "camera/cam.h"
@@ -44,16 +45,20 @@
 #include "multiplayer/SmoothSyncMovement.h"
 #include "player/Customize.h"
 #include "player/FallingObj.h"
+#include "player/ManageLocation.h"
 #include "player/Posicionar.h"
 #include "player/SetPos.h"
 #include "player/climb.h"
 #include "player/controlador.h"
 #include "player/falling.h"
+#include "player/handleIk.h"
 #include "player/inputMobile.h"
 #include "player/interactuar.h"
 #include "player/ledge.h"
 #include "player/motor.h"
 #include "player/myJoystick.h"
+#include "player/myObject.h"
+#include "player/step.h"
 #include "world/AnimatedTextureUVs.h"
 #include "world/Door.h"
 #include "world/Inventario.h"
@@ -98,6 +103,8 @@ void RegisterGameTypes() {
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement, MenuMultiplayer>();
   RegisterAll<SeleccionarJugador, SeleccionarObjeto>();
   RegisterAll<Menu, LoadAsync, LoadMenu, LoadScene, ButtonClicks, Traductor, ShowMsm>();
+  RegisterAll<SoundManager>();
+  RegisterAll<step, myObject, handleIk, ManageLocation>();
 }
 
 }  // namespace cumbre

@@ -23,6 +23,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/audio/ClipAssets.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Context.h"
 #include "engine/core/DataAsset.h"
@@ -51,6 +52,7 @@ namespace {
 
 constexpr const char* kControllerFolder = "assets/controllers";
 constexpr const char* kItemFolder = "assets/items";
+constexpr const char* kClipFolder = "assets/clips";
 
 // The scene named on the command line is the user's own choice, so it is read as given; what it
 // references resolves under the folder the program runs in.
@@ -91,11 +93,13 @@ bool LoadFolder(const std::filesystem::path& baseFolder, const char* folder, Loa
   return true;
 }
 
-// Animators name their controller, and game managers their item database, by asset name, so
-// every one is registered before a scene is built.
+// Animators name their controller, sounds their clips and game managers their item database by
+// asset name, so every one is registered before a scene is built.
 bool LoadAssets(engine::Context& context, const std::filesystem::path& baseFolder) {
   return LoadFolder(baseFolder, kControllerFolder,
                     [&](const std::string& file) { engine::LoadControllerAsset(context, file); }) &&
+         LoadFolder(baseFolder, kClipFolder,
+                    [&](const std::string& file) { engine::LoadClipAssets(context, file); }) &&
          LoadFolder(baseFolder, kItemFolder, [&](const std::string& file) {
            engine::LoadDataAsset<DataBaseInventory>(context, file);
          });

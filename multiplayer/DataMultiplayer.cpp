@@ -25,6 +25,8 @@
 #include "frame/SaveLoad.h"
 #include "multiplayer/SmoothSyncMovement.h"
 #include "player/controlador.h"
+#include "player/handleIk.h"
+#include "player/myObject.h"
 #include "world/ManageObjects.h"
 #include "world/PickupObj.h"
 
@@ -278,6 +280,7 @@ void DataMultiplayer::OnDead(const RpcCall& call) {
   if (control->anim) control->anim->SetInt(controlador::kAccion, kDeadAction);
   control->transmitirRot = false;
   control->transmitirPos = false;
+  ReleaseHands();
   context().journal().Record("player", {{"what", "dead seen"}, {"object", object().name()}});
 }
 
@@ -286,6 +289,7 @@ void DataMultiplayer::OnRisin(const RpcCall& call) {
   const ManageGame* game = Game();
   const RisingPoint* point =
       game && game->cr ? game->cr->GetPointByOwner(kRisingPack, call.sender.nickname) : nullptr;
+  ReleaseHands();
   if (control->anim) control->anim->SetInt(controlador::kAccion, 0);
   if (point) {
     const engine::Transform& at = point->point ? *point->point : point->transform();
@@ -391,11 +395,21 @@ void DataMultiplayer::OnPlayerProperties(const engine::net::Player& player,
   actualWeapon = index;
 }
 
-// What the copy holds (-1: nothing) goes to the journal; the held objects themselves show it
-// once the character carries them.
+// What the copy holds (-1: nothing), shown in its hands and noted in the journal.
 void DataMultiplayer::ShowInHands(int index) {
+  if (myObject* hands = GetComponent<myObject>()) {
+    if (index == myObject::kNothing) {
+      hands->ResetAll();
+    } else {
+      hands->ObjInHand(true, index);
+    }
+  }
   context().journal().Record(
       "player", {{"what", "weapon seen"}, {"object", object().name()}, {"weapon", index}});
+}
+
+void DataMultiplayer::ReleaseHands() {
+  if (handleIk* grip = GetComponent<handleIk>()) grip->LeaveIk();
 }
 
 // ---- the alignment glide ----

@@ -142,6 +142,8 @@ class DataMultiplayer : public PlayerReplication {
   void ShowChat(const std::string& nickname, const std::string& msm) const;
   void OnPlayerProperties(const engine::net::Player& player, const engine::PropertyTable& changed);
   void ShowInHands(int index);
+  // Lets go of a grip (the turret's handles).
+  void ReleaseHands();
   void RestoreStream() const;
   void AjustarPosRot(engine::Vec3 position, engine::Vec2 angles, float fuerzaAnim,
                      const std::string& parametros);

@@ -5,6 +5,8 @@
 
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/audio/AudioTypes.h"
+#include "engine/audio/ClipAssets.h"
 #include "engine/core/Assets.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "player/inputMobile.h"
@@ -19,10 +21,12 @@ inline SceneOptions CharacterOnAFloor(engine::Context& ctx, inputMobile*& button
                                       std::function<void(MapScene&, engine::World&)> more) {
   engine::RegisterPhysicsTypes();
   engine::RegisterAnimTypes();
+  engine::RegisterAudioTypes();
   RegisterTypes();
   auto& assets = engine::AssetRegistry::Of(ctx);
   assets.SetBaseFolder(CUMBRE_SOURCE_DIR);
   engine::LoadControllerAsset(ctx, kPlayerController);
+  engine::LoadClipAssets(ctx, kStepClips);
   engine::Object* male = assets.LoadTemplate("assets/templates/Male.json");
   SceneOptions options;
   options.characters = {};

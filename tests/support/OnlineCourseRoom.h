@@ -9,6 +9,8 @@
 
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/audio/AudioTypes.h"
+#include "engine/audio/ClipAssets.h"
 #include "engine/core/Assets.h"
 #include "engine/core/DataAsset.h"
 #include "engine/core/SceneManager.h"
@@ -60,12 +62,14 @@ class OnlineCourseRoom : public ::testing::Test, public OnlineRoom<Client> {
     RegisterTypes();
     engine::RegisterPhysicsTypes();
     engine::RegisterAnimTypes();
+    engine::RegisterAudioTypes();
     engine::RegisterRenderTypes();
     engine::Input::Of(ctx).UseScripted().SetPlatform({.isPhone = true, .isTouchScreen = true});
     engine::Platform::Of(ctx).SetAdvertising(std::make_unique<engine::ScriptedAdvertising>());
     engine::AssetRegistry::Of(ctx).SetBaseFolder(CUMBRE_SOURCE_DIR);
     engine::LoadControllerAsset(ctx, kPlayerController);
     engine::LoadDataAsset<DataBaseInventory>(ctx, kItemDatabase);
+    engine::LoadClipAssets(ctx, kStepClips);
     engine::SceneManager::Of(ctx).AddToBuildList("Course", scene_);
   }
 
