@@ -246,49 +246,51 @@ TEST_F(CourseTest, TheLeversOpenTheGateAndTheElevatorCarriesTheBotOn) {
   EXPECT_EQ(rides[0].value("what", ""), "rider on");
   EXPECT_NEAR(character->transform().position().z, 105, 0.7f);
   EXPECT_NEAR(character->transform().position().y, 0, 0.1f);
+  ExpectNoWarnings();
+}
 
-  // The surfaces stretch: the lantern in the hands, walking on wood, running on metal,
-  // crouching on gravel, a checkpoint saved on the gravel and restored from its end.
-  TEST_F(CourseTest, StepsSoundBySurfaceWithTheLanternHeldAndTheCheckpointReturns) {
-    ASSERT_NO_FATAL_FAILURE(Load());
-    ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("StepsHold"), IndexOf("StepsLoad")));
-    Play(40);
-    EXPECT_TRUE(bot->finished());
-    EXPECT_EQ(bot->reached(), static_cast<int>(route->waypoints.size()));
-    const auto held = Records("held");
-    ASSERT_EQ(held.size(), 1u);
-    EXPECT_EQ(held[0].value("shown", ""), "Lantern");
-    // The surfaces in the order the bot crosses them, and how it went over each.
-    std::vector<std::string> surfaces;
-    std::set<std::string> paces;
-    for (const auto& s : Records("step")) {
-      const std::string surface = s.value("surface", "");
-      if (surfaces.empty() || surfaces.back() != surface) surfaces.push_back(surface);
-      paces.insert(surface + " " + s.value("pace", ""));
-    }
-    EXPECT_EQ(surfaces, (std::vector<std::string>{"wood", "metal", "gravel"}));
-    for (const char* pace : {"wood walk", "metal run", "gravel walk"}) {
-      EXPECT_TRUE(paces.contains(pace)) << pace;
-    }
-    std::vector<std::string> checkpoint;
-    for (const auto& c : Records("checkpoint")) checkpoint.push_back(c.value("what", ""));
-    EXPECT_EQ(checkpoint, (std::vector<std::string>{"saved", "restored"}));
-    const float saved = Records("checkpoint")[0]["position"][2].get<float>();
-    EXPECT_NEAR(character->transform().position().z, saved, 0.3f);
-    EXPECT_TRUE(EnteredState("CaminarAgachado"));
-    ExpectNoWarnings();
+// The surfaces stretch: the lantern in the hands, walking on wood, running on metal,
+// crouching on gravel, a checkpoint saved on the gravel and restored from its end.
+TEST_F(CourseTest, StepsSoundBySurfaceWithTheLanternHeldAndTheCheckpointReturns) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("StepsHold"), IndexOf("StepsLoad")));
+  Play(40);
+  EXPECT_TRUE(bot->finished());
+  EXPECT_EQ(bot->reached(), static_cast<int>(route->waypoints.size()));
+  const auto held = Records("held");
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].value("shown", ""), "Lantern");
+  // The surfaces in the order the bot crosses them, and how it went over each.
+  std::vector<std::string> surfaces;
+  std::set<std::string> paces;
+  for (const auto& s : Records("step")) {
+    const std::string surface = s.value("surface", "");
+    if (surfaces.empty() || surfaces.back() != surface) surfaces.push_back(surface);
+    paces.insert(surface + " " + s.value("pace", ""));
   }
+  EXPECT_EQ(surfaces, (std::vector<std::string>{"wood", "metal", "gravel"}));
+  for (const char* pace : {"wood walk", "metal run", "gravel walk"}) {
+    EXPECT_TRUE(paces.contains(pace)) << pace;
+  }
+  std::vector<std::string> checkpoint;
+  for (const auto& c : Records("checkpoint")) checkpoint.push_back(c.value("what", ""));
+  EXPECT_EQ(checkpoint, (std::vector<std::string>{"saved", "restored"}));
+  const float saved = Records("checkpoint")[0]["position"][2].get<float>();
+  EXPECT_NEAR(character->transform().position().z, saved, 0.3f);
+  EXPECT_TRUE(EnteredState("CaminarAgachado"));
+  ExpectNoWarnings();
+}
 
-  TEST_F(CourseTest, DragOnTheRightHalfTurnsTheCamera) {
-    ASSERT_NO_FATAL_FAILURE(Load());
-    ASSERT_NO_FATAL_FAILURE(PlayStretch(0, 0));  // the first waypoint drags the camera on arrival
-    auto* rig = ctx.world().FindComponent<OrbitRig>();
-    ASSERT_NE(rig, nullptr);
-    const float before = rig->horizontalAxis;
-    Play(3);
-    EXPECT_TRUE(bot->finished());
-    EXPECT_GT(rig->horizontalAxis - before, 1.0f);
-  }
+TEST_F(CourseTest, DragOnTheRightHalfTurnsTheCamera) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(0, 0));  // the first waypoint drags the camera on arrival
+  auto* rig = ctx.world().FindComponent<OrbitRig>();
+  ASSERT_NE(rig, nullptr);
+  const float before = rig->horizontalAxis;
+  Play(3);
+  EXPECT_TRUE(bot->finished());
+  EXPECT_GT(rig->horizontalAxis - before, 1.0f);
+}
 
 }  // namespace
 }  // namespace cumbre::app

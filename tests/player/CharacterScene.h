@@ -23,10 +23,8 @@ inline SceneOptions CharacterOnAFloor(engine::Context& ctx, inputMobile*& button
   engine::RegisterAnimTypes();
   engine::RegisterAudioTypes();
   RegisterTypes();
+  LoadCharacterAssets(ctx);
   auto& assets = engine::AssetRegistry::Of(ctx);
-  assets.SetBaseFolder(CUMBRE_SOURCE_DIR);
-  engine::LoadControllerAsset(ctx, kPlayerController);
-  engine::LoadClipAssets(ctx, kStepClips);
   engine::Object* male = assets.LoadTemplate("assets/templates/Male.json");
   SceneOptions options;
   options.characters = {};

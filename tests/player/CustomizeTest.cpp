@@ -185,10 +185,10 @@ class CustomizeOnline : public OnlineCourseRoom<DressedClient> {
       engine::RegisterPhysicsTypes();
       engine::RegisterAnimTypes();
       engine::RegisterRenderTypes();
+      engine::RegisterAudioTypes();
       engine::Registry::Global().Register<RpcCustProbe>();
+      LoadCharacterAssets(*c.ctx);
       auto& assets = engine::AssetRegistry::Of(*c.ctx);
-      assets.SetBaseFolder(CUMBRE_SOURCE_DIR);
-      engine::LoadControllerAsset(*c.ctx, kPlayerController);
       for (const char* path : {"assets/templates/Male.json", "assets/templates/Female.json"}) {
         assets.LoadTemplate(path)->AddComponent<RpcCustProbe>();
       }

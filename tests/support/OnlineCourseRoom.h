@@ -66,15 +66,9 @@ class OnlineCourseRoom : public ::testing::Test, public OnlineRoom<Client> {
     engine::RegisterRenderTypes();
     engine::Input::Of(ctx).UseScripted().SetPlatform({.isPhone = true, .isTouchScreen = true});
     engine::Platform::Of(ctx).SetAdvertising(std::make_unique<engine::ScriptedAdvertising>());
-    engine::AssetRegistry::Of(ctx).SetBaseFolder(CUMBRE_SOURCE_DIR);
-    engine::LoadControllerAsset(ctx, kPlayerController);
-    engine::LoadDataAsset<DataBaseInventory>(ctx, kItemDatabase);
-    engine::LoadClipAssets(ctx, kStepClips);
+    LoadCharacterAssets(ctx);
     engine::SceneManager::Of(ctx).AddToBuildList("Course", scene_);
   }
-
-  // The course's game manager names this item database.
-  static constexpr const char* kItemDatabase = "assets/items/items.json";
 
   std::string scene_;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/anim/AnimTypes.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Context.h"
@@ -31,7 +32,6 @@
 namespace cumbre::test {
 
 inline constexpr const char* kItemsScene = "tests/fixtures/world/items.json";
-inline constexpr const char* kItemDatabase = "assets/items/items.json";
 inline constexpr int kScrapPool = 2;
 inline constexpr int kKeyPool = 3;
 inline constexpr int kScrap = 2;
@@ -44,11 +44,10 @@ inline void ReadyForItems(engine::Context& ctx) {
   engine::RegisterPhysicsTypes();
   engine::RegisterAnimTypes();
   engine::RegisterRenderTypes();
+  engine::RegisterAudioTypes();
   engine::Input::Of(ctx).UseScripted().SetPlatform({.isPhone = true, .isTouchScreen = true});
   engine::Platform::Of(ctx).SetAdvertising(std::make_unique<engine::ScriptedAdvertising>());
-  engine::AssetRegistry::Of(ctx).SetBaseFolder(CUMBRE_SOURCE_DIR);
-  engine::LoadControllerAsset(ctx, kPlayerController);
-  engine::LoadDataAsset<DataBaseInventory>(ctx, kItemDatabase);
+  LoadCharacterAssets(ctx);
 }
 
 // What one client's journal and world say about items.
