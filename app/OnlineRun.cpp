@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/BotDriver.h"
-#include "app/BuildList.h"
 #include "app/ClientBots.h"
 #include "app/EventsFile.h"
 #include "app/RemoteWatch.h"
@@ -128,7 +127,7 @@ bool OnlineRace::AddClient(int index, const std::optional<std::string>& scene) {
   engine::ContextScope scope(ctx);
   if (events_) events_->Attach(ctx);
   client->input = PrepareClient(ctx, BaseFolder(options_));
-  if (!client->input || !AddScenes(ctx, scene)) return false;
+  if (!client->input || (scene && !AddScene(ctx, *scene))) return false;
   client->room = &engine::net::RoomClient::Install(ctx, Transport());
   client->room->SetAutomaticallySyncScene(true);
   if (scene) {
@@ -145,11 +144,10 @@ bool OnlineRace::AddClient(int index, const std::optional<std::string>& scene) {
   return true;
 }
 
-bool OnlineRace::AddScenes(engine::Context& ctx, const std::optional<std::string>& scene) const {
-  if (!scene) return LoadBuildList(ctx, BaseFolder(options_));
+bool OnlineRace::AddScene(engine::Context& ctx, const std::string& scene) const {
   try {
-    engine::SceneManager::Of(ctx).AddToBuildList(std::filesystem::path(*scene).stem().string(),
-                                                 *scene);
+    engine::SceneManager::Of(ctx).AddToBuildList(std::filesystem::path(scene).stem().string(),
+                                                 scene);
   } catch (const std::exception& e) {
     engine::log::Error("{}", e.what());
     return false;

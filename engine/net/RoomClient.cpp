@@ -421,8 +421,11 @@ void RoomClient::EnterWhenComplete() {
   for (const PlayerInfo& p : m.players) {
     players_.push_back({p.actor, p.nickname, p.properties, p.actor == localActor_});
   }
+  const uint64_t entered = levelsEntered_;
   if (m.created) Notify([](RoomCallbacks& t) { t.OnCreatedRoom(); });
   Notify([](RoomCallbacks& t) { t.OnJoinedRoom(); });
+  // A callback may have loaded a level for the room already (the master client of a new room).
+  if (levelsEntered_ != entered) return;
   if (InRoom() && autoSyncScene_ && roomLevel_ >= 0) ApplyLevel(roomLevel_);
 }
 
@@ -595,6 +598,7 @@ void RoomClient::On(const msg::LevelLoad& m) {
 
 void RoomClient::EnterLevel(int32_t buildIndex, bool load) {
   roomLevel_ = buildIndex;
+  ++levelsEntered_;
   // As on the server: the new level's scene views start with the master client.
   sceneOwners_.clear();
   if (load) ApplyLevel(buildIndex);

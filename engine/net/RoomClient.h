@@ -257,6 +257,7 @@ class RoomClient : public System {
   int32_t master_ = 0;
   int32_t roomLevel_ = -1;
   int32_t loadedLevel_ = -1;
+  uint64_t levelsEntered_ = 0;  // levels the room went to, so a join knows one came meanwhile
   bool autoSyncScene_ = false;
 
   std::map<int32_t, ViewRecord> views_;
