@@ -120,7 +120,7 @@ bool OnlineRace::Prepare() {
 // joins the race's room directly and follows the level its master loads.
 bool OnlineRace::AddClient(int index, const std::optional<std::string>& scene) {
   auto client = std::make_unique<Client>();
-  client->nickname = options_.online.empty() ? fmt::format("Bot{}", index + 1) : options_.name;
+  client->nickname = OverServers(options_) ? options_.name : fmt::format("Bot{}", index + 1);
   client->context =
       std::make_unique<engine::Context>(fmt::format("client{}", index + 1), options_.seed + index);
   engine::Context& ctx = *client->context;
@@ -128,7 +128,9 @@ bool OnlineRace::AddClient(int index, const std::optional<std::string>& scene) {
   if (events_) events_->Attach(ctx);
   client->input = PrepareClient(ctx, BaseFolder(options_));
   if (!client->input || (scene && !AddScene(ctx, *scene))) return false;
-  client->room = &engine::net::RoomClient::Install(ctx, Transport());
+  std::unique_ptr<engine::net::ClientTransport> transport = Transport();
+  if (!transport) return false;
+  client->room = &engine::net::RoomClient::Install(ctx, std::move(transport));
   client->room->SetAutomaticallySyncScene(true);
   if (scene) {
     SaveLoad::multijugador.get() = true;
@@ -155,13 +157,22 @@ bool OnlineRace::AddScene(engine::Context& ctx, const std::string& scene) const 
   return true;
 }
 
-// The in-process service, or `--online`'s server for every region.
+// The in-process service, `--online`'s server for every region, or the servers of the region
+// settings file; null, with the file's fault logged, when that file cannot be used.
 std::unique_ptr<engine::net::ClientTransport> OnlineRace::Transport() {
-  if (options_.online.empty()) return service_.CreateClient();
-  engine::net::RegionSettings regions;
-  const std::optional<engine::net::ServerAddress> address = ParseAddress(options_.online);
-  for (const char* code : {"us", "eu", "asia"}) regions.Set(code, *address);
-  return std::make_unique<engine::net::EnetClientTransport>(regions);
+  if (!OverServers(options_)) return service_.CreateClient();
+  std::string error;
+  std::optional<engine::net::RegionSettings> regions =
+      options_.regionsFile.empty() ? engine::net::RegionSettings{}
+                                   : engine::net::RegionSettings::Load(options_.regionsFile, error);
+  if (!regions) {
+    engine::log::Error("{}; nothing runs", error);
+    return nullptr;
+  }
+  if (const auto address = ParseAddress(options_.online)) {
+    for (const char* code : {"us", "eu", "asia"}) regions->Set(code, *address);
+  }
+  return std::make_unique<engine::net::EnetClientTransport>(*regions);
 }
 
 void OnlineRace::Frame() {
@@ -291,7 +302,7 @@ int RunOnline(const RunOptions& options, EventsFile* events) {
   if (!race.Prepare()) return 2;
   // Against a real server the frames keep real time, so timeouts and the server's clock agree
   // with the game's; in process the network advances with the frames.
-  const bool realTime = !options.online.empty();
+  const bool realTime = OverServers(options);
   const auto start = std::chrono::steady_clock::now();
   const std::chrono::duration<double> frameTime(1.0 / options.fps);
   const long frames = FrameCount(options);

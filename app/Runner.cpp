@@ -151,21 +151,24 @@ bool Printable(const std::string& text) {
 }
 
 std::string CheckOnline(const RunOptions& o) {
-  if (o.map >= 0 && (o.clients > 1 || !o.online.empty())) {
+  if (!o.online.empty() && !o.regionsFile.empty()) {
+    return "--online and --regions both name the servers; give one; nothing runs";
+  }
+  if (o.map >= 0 && (o.clients > 1 || OverServers(o))) {
     return "--map starts a map single-player; an online run enters its map through the lobby; "
            "nothing runs";
   }
   if (RegionIndex(o.region) < 0) {
     return fmt::format("--region {}: one of us, eu, asia; nothing runs", engine::LogText(o.region));
   }
-  if (o.online.empty()) return {};
-  if (!ParseAddress(o.online)) {
+  if (!OverServers(o)) return {};
+  if (!o.online.empty() && !ParseAddress(o.online)) {
     return fmt::format("--online {}: expected HOST:PORT with a port from 1 to 65535; nothing runs",
                        engine::LogText(o.online));
   }
   if (o.clients > 1 || !o.scene.empty()) {
-    return "--online plays one client from the first loading scene (without --clients or "
-           "--scene); nothing runs";
+    return "--online and --regions play one client from the first loading scene (without "
+           "--clients or --scene); nothing runs";
   }
   if (o.name.empty() || o.name.size() > kMaxNameCharacters || !Printable(o.name)) {
     return fmt::format("--name {}: 1 to {} printable characters; nothing runs",
@@ -175,6 +178,10 @@ std::string CheckOnline(const RunOptions& o) {
 }
 
 }  // namespace
+
+bool OverServers(const RunOptions& options) {
+  return !options.online.empty() || !options.regionsFile.empty();
+}
 
 int RegionIndex(const std::string& code) {
   const auto* it = std::find(kRegions.begin(), kRegions.end(), code);
@@ -289,7 +296,7 @@ int Run(const RunOptions& options) {
     engine::log::Error("{}", e.what());
     return 2;
   }
-  if (options.clients > 1 || !options.online.empty()) return RunOnline(options, events.get());
+  if (options.clients > 1 || OverServers(options)) return RunOnline(options, events.get());
 
   engine::Context ctx("local", options.seed);
   engine::ContextScope scope(ctx);

@@ -39,6 +39,8 @@ struct RunOptions {
   // One client through the lobby of a running `cumbre-server` at HOST:PORT (every region is
   // served there), as `name`, choosing `region` ("us", "eu" or "asia").
   std::string online;
+  // The same, with each region's server from a region settings file (engine/net/RegionSettings.h).
+  std::string regionsFile;
   std::string name = "Player";
   std::string region = "us";
   // Faults on every client's link of an online run.
@@ -54,6 +56,9 @@ inline constexpr int kMaxClients = 16;
 inline constexpr int kMaxLinkMs = 2000;
 // A nickname typed by the bot is at most this many characters.
 inline constexpr size_t kMaxNameCharacters = 24;
+
+// An online run over real servers (`--online` or `--regions`), not the in-process service.
+bool OverServers(const RunOptions& options);
 
 // The place of a region code in the lobby's region list; -1 for a code it does not list.
 int RegionIndex(const std::string& code);

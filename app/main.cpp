@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
                  "clients racing in one room over the in-process service (1: single-player)");
   cli.add_option("--online", options.online,
                  "HOST:PORT of a cumbre-server: one client through its lobby into the map");
+  cli.add_option("--regions", options.regionsFile,
+                 "region settings file (region code to host and port): one client through the "
+                 "lobby of its region's server");
   cli.add_option("--name", options.name, "the nickname the bot types in the lobby");
   cli.add_option("--region", options.region, "the region the bot chooses: us, eu or asia");
   cli.add_option("--latency", options.latencyMs, "milliseconds of latency on every client's link");

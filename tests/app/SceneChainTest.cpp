@@ -136,7 +136,13 @@ TEST(SceneChainOptions, OnlineFlagsAreCheckedBeforeAnythingRuns) {
          o.online = "h:1";
          o.clients = 2;
        },
-       "--online plays one client"},
+       "--online and --regions play one client"},
+      {"a server and a region file",
+       [](RunOptions& o) {
+         o.online = "h:1";
+         o.regionsFile = "regions.json";
+       },
+       "give one"},
       {"map online",
        [](RunOptions& o) {
          o.map = 3;
@@ -154,6 +160,17 @@ TEST(SceneChainOptions, OnlineFlagsAreCheckedBeforeAnythingRuns) {
       EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
     }
   }
+}
+
+// The region settings file is outside input: one that cannot be read runs nothing and says why.
+TEST(SceneChainOptions, ARegionFileThatCannotBeReadRunsNothing) {
+  engine::log::Capture log;
+  RunOptions options;
+  options.baseFolder = CUMBRE_SOURCE_DIR;
+  options.regionsFile = "no/such/regions.json";
+  options.seconds = 1;
+  EXPECT_EQ(app::Run(options), 2);
+  EXPECT_TRUE(log.Contains("no/such/regions.json: cannot be read"));
 }
 
 }  // namespace
