@@ -3,6 +3,9 @@
 #include "camera/OrbitRig.h"
 #include "camera/RigCameraControl.h"
 #include "camera/cam.h"
+#include "creatures/ChaseSound.h"
+#include "creatures/ManageAI.h"
+#include "creatures/VorraxController.h"
 #include "engine/core/Registry.h"
 #include "frame/AgentPos.h"
 #include "frame/Agradecer.h"
@@ -71,6 +74,7 @@ void RegisterGameTypes() {
   RegisterAll<controlador, Customize, inputMobile, interactuar, motor, myJoystick, Posicionar>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement, MenuMultiplayer>();
   RegisterAll<SeleccionarJugador, SeleccionarObjeto>();
+  RegisterAll<VorraxController, ChaseSound, ManageAI>();
 }
 
 }  // namespace cumbre
