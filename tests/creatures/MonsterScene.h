@@ -26,6 +26,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderTypes.h"
+#include "frame/Eventos.h"
 #include "frame/ManageEvent.h"
 #include "frame/ManageGame.h"
 #include "frame/TrainLink.h"
@@ -113,9 +114,21 @@ inline TrainProbe* TrainOf(engine::Context& ctx) {
   return ctx.world().FindComponent<TrainProbe>();
 }
 
+// Adds an immediate step that counts its runs to `sequence`.
+inline void AddCountingStep(Eventos& sequence, int& runs) {
+  sequence.eventos.emplace_back();
+  sequence.eventos.back().evento.AddListener([&runs] { ++runs; });
+}
+// A sequence of one such step, on an object of its own.
+inline Eventos* CountingSequence(engine::Context& ctx, const std::string& name, int& runs) {
+  Eventos* sequence = ctx.world().CreateObject(name)->AddComponent<Eventos>();
+  AddCountingStep(*sequence, runs);
+  return sequence;
+}
+
 // One single-player client in the arena.
 class MonsterArena : public ::testing::Test {
- protected:
+ public:
   static constexpr float kDt = 1.0f / 60;
 
   MonsterArena() : scope_(ctx) {
@@ -124,15 +137,16 @@ class MonsterArena : public ::testing::Test {
   }
   ~MonsterArena() override { ctx.journal().SetSink({}); }
 
+  // Loads the arena; its first frame is still to run.
   void Load() {
     ASSERT_TRUE(engine::SceneManager::Of(ctx).LoadScene("Course"))
         << engine::SceneManager::Of(ctx).lastError();
-    Frames(1);
     monster = MonsterOf(ctx);
     train = TrainOf(ctx);
     ASSERT_NE(monster, nullptr);
-    ASSERT_NE(monster->navAgent(), nullptr);
-    ASSERT_TRUE(monster->navAgent()->isOnNavMesh());
+    const auto* agent = monster->GetComponent<engine::NavAgent>();
+    ASSERT_NE(agent, nullptr);
+    ASSERT_TRUE(agent->isOnNavMesh());
     player = ManageGame::mg.get()->jugador.get();
     ASSERT_NE(player, nullptr);
     WatchStrikes(watch);
