@@ -117,7 +117,6 @@ void VorraxController::RunStep() {
 }
 
 void VorraxController::EnterPatrol() {
-  owner.clear();
   Resume(speedAgent, stopDistance);
   if (waypoint) agent_->SetDestination(waypoint->position());
   StopMusic();
@@ -137,7 +136,6 @@ void VorraxController::PatrolStep() {
 }
 
 void VorraxController::EnterIdle() {
-  owner.clear();
   Halt();
   timeIdleCheck = clock().time() + timeIdle;
   StopMusic();
@@ -228,7 +226,6 @@ void VorraxController::Run(float modifierSpeed) {
 }
 
 void VorraxController::EnterTrain() {
-  owner.clear();
   Resume(chaseSpeed, stopDistanceAttackTrain);
   if (chaseSound) chaseSound->StartSound({});
   StartChaseSequence();

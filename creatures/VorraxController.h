@@ -174,6 +174,7 @@ class VorraxController : public engine::Component {
   void StrikePlayer();
 
   void SetState(StateEnemy newState, bool local);
+  void ApplyState(StateEnemy state);
   void SetWaypoint();
   void ApplyWaypoint(int idWaypoint);
   void CheckTargetVisible();

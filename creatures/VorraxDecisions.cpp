@@ -56,13 +56,23 @@ void VorraxController::SetState(StateEnemy newState, bool local) {
   if (!IamControlingThis() && !local) return;
   if (newState == StateEnemy::Patrol) SetWaypoint();
   if (!Room() || local) {
-    changeState = true;
-    stateEnemy = newState;
+    ApplyState(newState);
     return;
   }
   const int key = KeyOf(newState);
   if (key == kNoKey) return;
   if (pv->Rpc(kSetStateRpc, engine::net::RpcTarget::AllViaServer, int32_t{key})) pendingKey_ = key;
+}
+
+void VorraxController::ApplyState(StateEnemy state) {
+  changeState = true;
+  stateEnemy = state;
+  // Patrol, rest and the train chase chase nobody. The target is let go as the state arrives,
+  // not when its entry runs on the next frame, so that a target chosen by a call that arrives
+  // after it, in the same order on every client, is kept everywhere.
+  if (state == StateEnemy::Patrol || state == StateEnemy::Idle || state == StateEnemy::Train) {
+    owner.clear();
+  }
 }
 
 int VorraxController::GetIdWayPoint() {

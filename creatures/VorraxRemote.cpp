@@ -106,8 +106,7 @@ void VorraxController::OnSetState(const engine::net::RpcCall& call) {
   if (!FromDecider(call)) return Drop(call, "the sender does not decide for the monster");
   StateEnemy state;
   if (!StateOfKey(key->AsInt(), state)) return Drop(call, "no state has that key");
-  changeState = true;
-  stateEnemy = state;
+  ApplyState(state);
 }
 
 void VorraxController::OnSetWaypoint(const engine::net::RpcCall& call) {
