@@ -161,7 +161,7 @@ TEST_F(VorraxOnlineTest, WhenTheMasterLeavesTheNextMasterDecidesForTheCopiesLeft
   // first and wait for a decision the master will never send.
   ASSERT_TRUE(RunUntil(
       [&] { return Everyone([](auto& c) { return c.watch.Count("patrol") == 1; }); }, 5000));
-  A().In([&] { A().monster()->navAgent()->Warp(kMonsterStart + Vec3(-8, 0, 0)); });
+  A().In([&] { A().monster()->navAgent()->speed = 0.1f; });
   ASSERT_TRUE(RunUntil([&] {
     return Everyone([](MonsterClient& c) { return c.monster()->stateEnemy == StateEnemy::Wait; },
                     {&B(), &C()});
