@@ -35,7 +35,7 @@ void Choose(std::optional<int> enemy) {
   if (enemy) save->SetObject("enemies", "enemy", TypeData::Hashtable, *enemy, "ENE");
 }
 
-constexpr float kDt = 1.0f / 60;
+constexpr float kStep = 1.0f / 60;
 
 class ManageAITest : public ::testing::Test {};
 
@@ -90,7 +90,7 @@ TEST_F(ManageAITest, TheChosenVariantIsSwitchedOn) {
     } else {
       ai->SetActiveEnemy();
     }
-    fresh.Step(kDt);
+    fresh.Step(kStep);
     EXPECT_EQ(Look(fresh.world()), c.after);
     fresh.journal().SetSink({});
   }
