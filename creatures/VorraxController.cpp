@@ -120,7 +120,7 @@ void VorraxController::EnterPatrol() {
   Resume(speedAgent, stopDistance);
   if (waypoint) agent_->SetDestination(waypoint->position());
   StopMusic();
-  Journal("patrol", waypoint ? waypoint->object().name() : std::string());
+  Journal("patrol", "waypoint", waypoint ? waypoint->object().name() : std::string());
 }
 
 void VorraxController::PatrolStep() {
@@ -170,12 +170,12 @@ void VorraxController::EnterChase() {
   Resume(chaseSpeed, stopDistanceAttack);
   if (chaseSound) chaseSound->StartSound(owner);
   StartChaseSequence();
-  Journal("chase", owner);
+  Journal("chase", "player", owner);
 }
 
 void VorraxController::ChaseStep() {
   if (IamControlingThis() && !PlayerVisible()) {
-    Journal("lose", owner);
+    Journal("lose", "player", owner);
     chaseTrain = false;
     SetState(unlimitedAttack ? StateEnemy::Train : StateEnemy::Patrol, false);
     return;
@@ -211,7 +211,7 @@ void VorraxController::StrikeRange() {
 
 void VorraxController::StrikePlayer() {
   engine::log::Info("atacando al jugador");
-  Journal("strike", owner);
+  Journal("strike", "player", owner);
   ManageEvent::Emit(&ManageEvent::AttackPlayer, "AttackPlayer", DamagePlayer,
                     transform().forward());
 }
@@ -307,9 +307,10 @@ void VorraxController::RunSequence(Eventos* sequence) {
   if (sequence) sequence->Accion();
 }
 
-void VorraxController::Journal(const char* action, const std::string& player) const {
+void VorraxController::Journal(const char* action, const char* key,
+                               const std::string& value) const {
   nlohmann::json fields{{"monster", object().name()}, {"action", action}};
-  if (!player.empty()) fields["player"] = player;
+  if (key) fields[key] = value;
   context().journal().Record("monster", std::move(fields));
 }
 

@@ -11,7 +11,9 @@
 // call arrives, a train chase only from the master client, and a target or damage from anyone.
 // Between a decision and its echo the deciding copy waits (state Wait) and decides nothing new.
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "creatures/StateEnemy.h"
@@ -57,6 +59,8 @@ class VorraxController : public engine::Component {
   static constexpr float kEmptyTrainRadio = 100;
   // Damage of one strike on the train.
   static constexpr float kTrainStrike = 20;
+  // The distinct (sender, call name) pairs whose drops are logged; beyond, drops are silent.
+  static constexpr size_t kMaxDropsLogged = 256;
   // A nickname longer than this is no player's and is dropped.
   static constexpr size_t kMaxNameLength = 64;
   // One damage call carries at most this much; a larger amount is no turret's and is dropped.
@@ -151,7 +155,8 @@ class VorraxController : public engine::Component {
   std::string LocalName() const;
   bool LocalOnTrain() const;
   int Riders() const;
-  void Journal(const char* action, const std::string& player = {}) const;
+  // A record of what the monster did; `key` names what `value` is (the player, the waypoint).
+  void Journal(const char* action, const char* key = nullptr, const std::string& value = {}) const;
 
   // Frame tick pieces.
   void EndChaseSequence();
@@ -210,17 +215,18 @@ class VorraxController : public engine::Component {
   // Whether the call's sender decides for this copy now (the owner, else the master client).
   bool FromDecider(const engine::net::RpcCall& call) const;
   bool FromMaster(const engine::net::RpcCall& call) const;
-  void Drop(const engine::net::RpcCall& call, const char* why) const;
+  // Logs the first drop of each (sender, call name), as the view logs its refusals.
+  void Drop(const engine::net::RpcCall& call, const char* why);
   // The call's one argument when there is exactly one, of a kind `accepts` takes; else null,
   // with the call dropped.
   template <class Accepts>
-  const engine::Value* OneArgument(const engine::net::RpcCall& call, Accepts accepts) const;
+  const engine::Value* OneArgument(const engine::net::RpcCall& call, Accepts accepts);
 
   engine::NavAgent* agent_ = nullptr;
   Eventos* eventos_ = nullptr;
   // The key of the state call this client sent and has not seen come back; kNoKey: none.
   int pendingKey_ = kNoKey;
-  bool listening_ = false;
+  std::set<std::pair<int32_t, std::string>> dropsLogged_;
 };
 
 }  // namespace cumbre

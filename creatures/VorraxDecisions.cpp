@@ -160,7 +160,7 @@ bool VorraxController::Nominate(engine::Transform& found) {
   owner = LocalName();
   target = engine::Ref<engine::Transform>(&found);
   canSeeTarget = true;
-  Journal("detect", owner);
+  Journal("detect", "player", owner);
   SetState(StateEnemy::Chase, false);
   return true;
 }

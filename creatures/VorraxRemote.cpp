@@ -72,8 +72,7 @@ void VorraxController::ListenRemoteCalls() {
 }
 
 template <class Accepts>
-const Value* VorraxController::OneArgument(const engine::net::RpcCall& call,
-                                           Accepts accepts) const {
+const Value* VorraxController::OneArgument(const engine::net::RpcCall& call, Accepts accepts) {
   if (call.args.size() != 1 || !accepts(call.args[0])) {
     Drop(call, "the payload is not one argument of the call's kind");
     return nullptr;
@@ -81,7 +80,9 @@ const Value* VorraxController::OneArgument(const engine::net::RpcCall& call,
   return &call.args[0];
 }
 
-void VorraxController::Drop(const engine::net::RpcCall& call, const char* why) const {
+void VorraxController::Drop(const engine::net::RpcCall& call, const char* why) {
+  if (dropsLogged_.size() >= kMaxDropsLogged) return;
+  if (!dropsLogged_.emplace(call.sender.actor, call.method).second) return;
   engine::log::Warn("'{}' VorraxController: \"{}\" from {} (actor {}) dropped: {}", object().name(),
                     engine::LogText(call.method), engine::LogText(call.sender.nickname),
                     call.sender.actor, why);
@@ -136,7 +137,7 @@ void VorraxController::SetTarget(const std::string& namePlayer) {
   target = engine::Ref<engine::Transform>(game ? game->GetPlayerByName(namePlayer) : nullptr);
   if (!target) return;
   owner = namePlayer;
-  Journal("detect", owner);
+  Journal("detect", "player", owner);
   if (namePlayer != LocalName()) return;
   engine::log::Info("veo al jugador");
   canSeeTarget = true;

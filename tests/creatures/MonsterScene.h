@@ -84,7 +84,7 @@ struct MonsterWatch {
     std::vector<std::string> out;
     for (const nlohmann::json& r : records) {
       if (r.value("kind", "") == "monster" && r.value("action", "") == "patrol") {
-        out.push_back(r.value("player", ""));
+        out.push_back(r.value("waypoint", ""));
       }
     }
     return out;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -298,13 +300,16 @@ TEST_F(VorraxOnlineTest, CallsFromAClientThatDoesNotDecideOrWithBadPayloadsAreDr
     });
   }
   Run(300);
+  // One line for each sender and call name; the rest go silently.
+  std::set<std::pair<size_t, std::string>> pairs;
+  for (const Case& c : cases) pairs.emplace(c.from, c.method);
   for (MonsterClient* client : clients) {
     int dropped = 0;
     for (const auto& e : log.entries()) {
       dropped += e.client == client->nickname() && e.text.find("dropped") != std::string::npos &&
                  e.text.find("VorraxController") != std::string::npos;
     }
-    EXPECT_EQ(dropped, static_cast<int>(std::size(cases))) << client->nickname();
+    EXPECT_EQ(dropped, static_cast<int>(pairs.size())) << client->nickname();
   }
   EXPECT_TRUE(Everyone([](MonsterClient& c) {
     const VorraxController* m = c.monster();

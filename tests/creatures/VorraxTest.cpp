@@ -255,11 +255,14 @@ TEST_F(VorraxTest, TheNextWaypointSkipsTheUnavailableAndTheEmpty) {
   EXPECT_FALSE(monster->wayPoints[2].disponible) << "only the first of an id";
 }
 
-TEST_F(VorraxTest, WithNoWaypointAvailableItRestsWhereItStands) {
+TEST_F(VorraxTest, WithNoWaypointAvailableItRestsWhereItStandsFacingWhereItFaced) {
   Start();
   for (Waypoint& w : monster->wayPoints) w.disponible = false;
+  // Patrolling nowhere, the agent steers nowhere: no bearing to turn to.
+  monster->transform().SetEulerAngles({0, 90, 0});
   Run(4);
   EXPECT_LT(Distance(kMonsterStart), 0.1f);
+  EXPECT_NEAR(monster->transform().eulerAngles().y, 90, 0.01f);
   EXPECT_GE(watch.Count("rest"), 3);
   for (const std::string& p : watch.Patrols()) EXPECT_EQ(p, "");
 }
