@@ -37,6 +37,7 @@
 namespace cumbre::test {
 
 inline constexpr const char* kMonsterScene = "tests/fixtures/creatures/monster.json";
+inline constexpr const char* kMonsterController = "assets/controllers/Monster.json";
 inline const engine::Vec3 kMonsterStart{0, 0, 10};
 inline const engine::Vec3 kTrainAt{0, 0, -17};
 // In the monster's sphere, and well out of it (beyond twice its radius).
@@ -98,6 +99,7 @@ inline void ReadyForArena(engine::Context& ctx, MonsterWatch& watch) {
   engine::Platform::Of(ctx).SetAdvertising(std::make_unique<engine::ScriptedAdvertising>());
   engine::AssetRegistry::Of(ctx).SetBaseFolder(CUMBRE_SOURCE_DIR);
   engine::LoadControllerAsset(ctx, kPlayerController);
+  engine::LoadControllerAsset(ctx, kMonsterController);
   ctx.journal().SetSink([&watch](const nlohmann::json& r) { watch.records.push_back(r); });
 }
 

@@ -11,6 +11,7 @@
 
 #include "camera/cam.h"
 #include "creatures/ChaseSound.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "player/controlador.h"
 #include "tests/creatures/MonsterScene.h"
@@ -265,6 +266,44 @@ TEST_F(VorraxTest, WithNoWaypointAvailableItRestsWhereItStandsFacingWhereItFaced
   EXPECT_NEAR(monster->transform().eulerAngles().y, 90, 0.01f);
   EXPECT_GE(watch.Count("rest"), 3);
   for (const std::string& p : watch.Patrols()) EXPECT_EQ(p, "");
+}
+
+TEST_F(VorraxTest, TheRootDisplacementAddsOnlyWhileSteeringAheadInATaggedState) {
+  Start();
+  // Walking its first leg, towards +X.
+  ASSERT_TRUE(RunUntil([&] { return watch.Count("patrol") == 1; }, 5));
+  Run(1);
+  engine::Animator* anim = monster->animController.get();
+  ASSERT_NE(anim, nullptr);
+  ASSERT_TRUE(anim->GetCurrentStateInfo(0).IsName("Walk"));
+  const Vec3 steering = monster->navAgent()->desiredVelocity();
+  ASSERT_GT(glm::length(steering), 0.5f);
+  const Vec3 delta = anim->deltaPosition();
+  ASSERT_GT(glm::length(delta), 0.0f);
+  const float yaw = glm::degrees(std::atan2(steering.x, steering.z));
+  const float scale = std::clamp(monster->fuerzaAnim * monster->navAgent()->speed, 1.0f, 10.0f);
+  struct Case {
+    float offset;  // degrees between the monster's forward and the agent's steering
+    bool useRoot;
+    const char* state;
+    bool moves;
+  };
+  const Case cases[] = {
+      {0, true, "Walk", true},   {25, true, "Walk", true},   {-25, true, "Walk", true},
+      {35, true, "Walk", false}, {-90, true, "Walk", false}, {180, true, "Walk", false},
+      {0, false, "Walk", false}, {0, true, "Idle", true},    {0, true, "Attack", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.state) + " " + std::to_string(c.offset));
+    monster->transform().SetEulerAngles({0, yaw + c.offset, 0});
+    monster->useRoot = c.useRoot;
+    anim->Play(c.state);
+    const Vec3 before = monster->transform().position();
+    monster->OnRootMotion();
+    const Vec3 moved = monster->transform().position() - before;
+    const Vec3 expected = c.moves ? delta * scale : Vec3(0);
+    EXPECT_NEAR(glm::distance(moved, expected), 0, 1e-5f);
+  }
 }
 
 TEST_F(VorraxTest, TheChaseMusicIsHeardByTheChasedPlayerAndRestartsWithinTheWindow) {
