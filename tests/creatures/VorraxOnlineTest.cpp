@@ -133,6 +133,23 @@ TEST_F(VorraxOnlineTest, ThePlayerInTheSphereIsChasedAndOnlyItsClientIsStruck) {
   EXPECT_EQ(A().watch.Count("lose"), 0);
 }
 
+TEST_F(VorraxOnlineTest, OfTwoPlayersFoundAtOnceTheFirstNamedThroughTheServerIsChasedEverywhere) {
+  Start();
+  Run(500);
+  IntoTheSphere(B());
+  IntoTheSphere(C());
+  ASSERT_TRUE(RunUntil(
+      [&] { return Everyone([](MonsterClient& c) { return !c.monster()->owner.empty(); }); }));
+  const std::string chased = A().monster()->owner;
+  EXPECT_TRUE(chased == B().nickname() || chased == C().nickname()) << chased;
+  MonsterClient& victim = chased == B().nickname() ? B() : C();
+  MonsterClient& spared = chased == B().nickname() ? C() : B();
+  ASSERT_TRUE(RunUntil([&] { return !victim.watch.strikes.empty(); }, 6000)) << Describe(victim);
+  EXPECT_TRUE(Everyone([&](MonsterClient& c) { return c.monster()->owner == chased; }));
+  EXPECT_TRUE(spared.watch.strikes.empty());
+  EXPECT_TRUE(A().watch.strikes.empty());
+}
+
 TEST_F(VorraxOnlineTest, WhenTheChasedPlayerLeavesTheMasterDecidesAgain) {
   Start();
   Run(500);
