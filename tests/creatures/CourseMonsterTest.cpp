@@ -15,7 +15,10 @@
 #include "engine/core/Context.h"
 #include "engine/core/JournalFields.h"
 #include "engine/core/Log.h"
+#include "frame/ControlRising.h"
 #include "frame/ManageEvent.h"
+#include "frame/ManageGame.h"
+#include "frame/RisingPoint.h"
 
 namespace cumbre::test {
 namespace {
@@ -53,6 +56,14 @@ TEST(CourseMonsterTest, TheBotMeetsTheMonsterAndFinishesTheRoute) {
     ASSERT_NE(at, actions.end()) << "no \"" << action << "\" in order";
   }
   EXPECT_GT(strikes, 0);
+  // A player struck down revives past the monster, on the platform, at the place of its start.
+  const ControlRising* points = ManageGame::mg.get()->cr.get();
+  ASSERT_NE(points, nullptr);
+  for (int id = 1; id <= 16; ++id) {
+    const RisingPoint* place = points->GetPointByID("rising", id);
+    ASSERT_NE(place, nullptr) << id;
+    EXPECT_GT(place->point->position().z, 15) << id;
+  }
   for (const auto& entry : log.entries())
     EXPECT_LT(entry.level, engine::log::Level::Warn) << entry.text;
   ctx.journal().SetSink({});
