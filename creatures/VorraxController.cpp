@@ -46,8 +46,8 @@ void VorraxController::OnCreate() {
 
 void VorraxController::OnStart() {
   actualLife = fullLife;
-  agent_ = GetComponent<engine::NavAgent>();
-  eventos_ = GetComponent<Eventos>();
+  agent_ = engine::Ref<engine::NavAgent>(GetComponent<engine::NavAgent>());
+  eventos_ = engine::Ref<Eventos>(GetComponent<Eventos>());
   if (agent_) {
     agent_->updateRotation = false;
   } else {

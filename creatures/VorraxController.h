@@ -22,12 +22,12 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Value.h"
 #include "engine/core/fwd.h"
 
 namespace engine {
 class Animator;
 class NavAgent;
+class Value;
 namespace net {
 class NetworkView;
 class RoomClient;
@@ -138,7 +138,7 @@ class VorraxController : public engine::Component {
   bool IamControlingThis() const;
   // The wire key of a state; kNoKey for a state that is never sent.
   static int KeyOf(StateEnemy state);
-  engine::NavAgent* navAgent() const { return agent_; }
+  engine::NavAgent* navAgent() const { return agent_.get(); }
 
   void OnCreate() override;
   void OnStart() override;
@@ -222,8 +222,8 @@ class VorraxController : public engine::Component {
   template <class Accepts>
   const engine::Value* OneArgument(const engine::net::RpcCall& call, Accepts accepts);
 
-  engine::NavAgent* agent_ = nullptr;
-  Eventos* eventos_ = nullptr;
+  engine::Ref<engine::NavAgent> agent_;
+  engine::Ref<Eventos> eventos_;
   // The key of the state call this client sent and has not seen come back; kNoKey: none.
   int pendingKey_ = kNoKey;
   std::set<std::pair<int32_t, std::string>> dropsLogged_;

@@ -211,7 +211,7 @@ void VorraxController::TrainBookkeeping() {
 
 void VorraxController::EndTrainChase() {
   if (!executeEvent) {
-    RunSequence(eventos_);
+    RunSequence(eventos_.get());
     executeEvent = true;
   }
   amountDamage = 0;

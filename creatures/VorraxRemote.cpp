@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/LogText.h"
 #include "engine/core/Object.h"
+#include "engine/core/Value.h"
 #include "engine/net/NetworkView.h"
 #include "engine/net/RoomClient.h"
 #include "frame/Eventos.h"
