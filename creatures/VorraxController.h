@@ -20,6 +20,7 @@
 #include "creatures/Waypoint.h"
 #include "engine/core/Component.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
@@ -216,7 +217,8 @@ class VorraxController : public engine::Component {
   bool FromDecider(const engine::net::RpcCall& call) const;
   bool FromMaster(const engine::net::RpcCall& call) const;
   // Logs the first drop of each (sender, call name), as the view logs its refusals.
-  void Drop(const engine::net::RpcCall& call, const char* why);
+  void Drop(const engine::net::RpcCall& call, const char* why,
+            engine::log::Level level = engine::log::Level::Warn);
   // The call's one argument when there is exactly one, of a kind `accepts` takes; else null,
   // with the call dropped.
   template <class Accepts>

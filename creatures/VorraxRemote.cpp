@@ -18,6 +18,9 @@ namespace {
 
 using engine::Value;
 
+// Honest clients meet it too: a decision sent just before control passed to another client.
+constexpr const char* kNotTheDecider = "the sender does not decide for the monster";
+
 // The wire keys of the states, in the order they are looked up.
 constexpr std::pair<int, StateEnemy> kStateDic[] = {{1, StateEnemy::Idle},
                                                     {2, StateEnemy::Patrol},
@@ -81,12 +84,14 @@ const Value* VorraxController::OneArgument(const engine::net::RpcCall& call, Acc
   return &call.args[0];
 }
 
-void VorraxController::Drop(const engine::net::RpcCall& call, const char* why) {
+void VorraxController::Drop(const engine::net::RpcCall& call, const char* why,
+                            engine::log::Level level) {
   if (dropsLogged_.size() >= kMaxDropsLogged) return;
   if (!dropsLogged_.emplace(call.sender.actor, call.method).second) return;
-  engine::log::Warn("'{}' VorraxController: \"{}\" from {} (actor {}) dropped: {}", object().name(),
-                    engine::LogText(call.method), engine::LogText(call.sender.nickname),
-                    call.sender.actor, why);
+  engine::log::Write(level,
+                     fmt::format("'{}' VorraxController: \"{}\" from {} (actor {}) dropped: {}",
+                                 object().name(), engine::LogText(call.method),
+                                 engine::LogText(call.sender.nickname), call.sender.actor, why));
 }
 
 bool VorraxController::FromDecider(const engine::net::RpcCall& call) const {
@@ -105,7 +110,7 @@ void VorraxController::OnSetState(const engine::net::RpcCall& call) {
   if (!key) return;
   // Whatever this client decided last has come back, or been overtaken: it may decide again.
   pendingKey_ = kNoKey;
-  if (!FromDecider(call)) return Drop(call, "the sender does not decide for the monster");
+  if (!FromDecider(call)) return Drop(call, kNotTheDecider, engine::log::Level::Info);
   StateEnemy state;
   if (!StateOfKey(key->AsInt(), state)) return Drop(call, "no state has that key");
   ApplyState(state);
@@ -114,7 +119,7 @@ void VorraxController::OnSetState(const engine::net::RpcCall& call) {
 void VorraxController::OnSetWaypoint(const engine::net::RpcCall& call) {
   const Value* id = OneArgument(call, IsInt);
   if (!id) return;
-  if (!FromDecider(call)) return Drop(call, "the sender does not decide for the monster");
+  if (!FromDecider(call)) return Drop(call, kNotTheDecider, engine::log::Level::Info);
   const int value = id->AsInt();
   const bool known =
       value == -1 || std::any_of(wayPoints.begin(), wayPoints.end(),
@@ -154,7 +159,7 @@ void VorraxController::OnSetTrain(const engine::net::RpcCall& call) {
 
 void VorraxController::OnAttackTrain(const engine::net::RpcCall& call) {
   if (!call.args.empty()) return Drop(call, "the call takes no argument");
-  if (!FromDecider(call)) return Drop(call, "the sender does not decide for the monster");
+  if (!FromDecider(call)) return Drop(call, kNotTheDecider, engine::log::Level::Info);
   RunSequence(attackEvt.get());
   Trigger("attack");
   StrikeTrain();
