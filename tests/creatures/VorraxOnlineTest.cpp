@@ -185,6 +185,9 @@ TEST_F(VorraxOnlineTest, WhenTheMasterLeavesTheNextMasterDecidesForTheCopiesLeft
     return Everyone([](MonsterClient& c) { return c.monster()->stateEnemy == StateEnemy::Wait; },
                     {&B(), &C()});
   }));
+  // A copy that wanted to rest, without the say, waits standing.
+  EXPECT_TRUE(Everyone([](MonsterClient& c) { return c.monster()->navAgent()->isStopped(); },
+                       {&B(), &C()}));
   A().room->LeaveRoom();
   const std::vector<MonsterClient*> stay{&B(), &C()};
   EXPECT_TRUE(RunUntil(
