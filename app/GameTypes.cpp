@@ -4,6 +4,9 @@
 #include "camera/OrbitRig.h"
 #include "camera/RigCameraControl.h"
 #include "camera/cam.h"
+#include "creatures/ChaseSound.h"
+#include "creatures/ManageAI.h"
+#include "creatures/VorraxController.h"
 #include "engine/core/Registry.h"
 #include "frame/AgentPos.h"
 #include "frame/Agradecer.h"
@@ -105,6 +108,7 @@ void RegisterGameTypes() {
   RegisterAll<Menu, LoadAsync, LoadMenu, LoadScene, ButtonClicks, Traductor, ShowMsm>();
   RegisterAll<SoundManager>();
   RegisterAll<step, myObject, handleIk, ManageLocation>();
+  RegisterAll<VorraxController, ChaseSound, ManageAI>();
 }
 
 }  // namespace cumbre
