@@ -37,7 +37,6 @@
 namespace cumbre::test {
 
 inline constexpr const char* kMonsterScene = "tests/fixtures/creatures/monster.json";
-inline constexpr const char* kMonsterController = "assets/controllers/Monster.json";
 inline const engine::Vec3 kMonsterStart{0, 0, 10};
 inline const engine::Vec3 kTrainAt{0, 0, -17};
 // In the monster's sphere, and well out of it (beyond twice its radius).
@@ -55,10 +54,6 @@ class TrainProbe : public TrainLink {
 
 inline void RegisterMonsterTypes() {
   RegisterTypes();
-  engine::RegisterPhysicsTypes();
-  engine::RegisterAnimTypes();
-  engine::RegisterRenderTypes();
-  engine::RegisterNavTypes();
   engine::Registry::Global().Register<TrainProbe>();
 }
 
@@ -97,9 +92,7 @@ inline void ReadyForArena(engine::Context& ctx, MonsterWatch& watch) {
   RegisterMonsterTypes();
   engine::Input::Of(ctx).UseScripted().SetPlatform({.isPhone = true, .isTouchScreen = true});
   engine::Platform::Of(ctx).SetAdvertising(std::make_unique<engine::ScriptedAdvertising>());
-  engine::AssetRegistry::Of(ctx).SetBaseFolder(CUMBRE_SOURCE_DIR);
-  engine::LoadControllerAsset(ctx, kPlayerController);
-  engine::LoadControllerAsset(ctx, kMonsterController);
+  LoadCharacterAssets(ctx);
   ctx.journal().SetSink([&watch](const nlohmann::json& r) { watch.records.push_back(r); });
 }
 

@@ -19,9 +19,6 @@ namespace cumbre::test {
 // buttons land in `buttons`, and `more` adds a test's own pieces to the scene.
 inline SceneOptions CharacterOnAFloor(engine::Context& ctx, inputMobile*& buttons,
                                       std::function<void(MapScene&, engine::World&)> more) {
-  engine::RegisterPhysicsTypes();
-  engine::RegisterAnimTypes();
-  engine::RegisterAudioTypes();
   RegisterTypes();
   LoadCharacterAssets(ctx);
   auto& assets = engine::AssetRegistry::Of(ctx);

@@ -182,10 +182,6 @@ class CustomizeOnline : public OnlineCourseRoom<DressedClient> {
     return Join(nickname, [&](DressedClient& c) {
       // The templates as the course will load them, each with a probe beside its outfit.
       RegisterTypes();
-      engine::RegisterPhysicsTypes();
-      engine::RegisterAnimTypes();
-      engine::RegisterRenderTypes();
-      engine::RegisterAudioTypes();
       engine::Registry::Global().Register<RpcCustProbe>();
       LoadCharacterAssets(*c.ctx);
       auto& assets = engine::AssetRegistry::Of(*c.ctx);

@@ -60,10 +60,6 @@ class OnlineCourseRoom : public ::testing::Test, public OnlineRoom<Client> {
  private:
   void ReadyForCourse(engine::Context& ctx) const {
     RegisterTypes();
-    engine::RegisterPhysicsTypes();
-    engine::RegisterAnimTypes();
-    engine::RegisterAudioTypes();
-    engine::RegisterRenderTypes();
     engine::Input::Of(ctx).UseScripted().SetPlatform({.isPhone = true, .isTouchScreen = true});
     engine::Platform::Of(ctx).SetAdvertising(std::make_unique<engine::ScriptedAdvertising>());
     LoadCharacterAssets(ctx);

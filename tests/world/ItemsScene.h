@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/anim/AnimTypes.h"
-#include "engine/audio/AudioTypes.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Context.h"
 #include "engine/core/DataAsset.h"
@@ -41,10 +41,6 @@ inline constexpr int kKey = 3;
 // controller and the item database.
 inline void ReadyForItems(engine::Context& ctx) {
   RegisterTypes();
-  engine::RegisterPhysicsTypes();
-  engine::RegisterAnimTypes();
-  engine::RegisterRenderTypes();
-  engine::RegisterAudioTypes();
   engine::Input::Of(ctx).UseScripted().SetPlatform({.isPhone = true, .isTouchScreen = true});
   engine::Platform::Of(ctx).SetAdvertising(std::make_unique<engine::ScriptedAdvertising>());
   LoadCharacterAssets(ctx);
