@@ -1,6 +1,6 @@
 #pragma once
 // The positional one-shot sound player. For now only the type the game manager holds, the jump
-// clips and the one-shot request, which is recorded in the run's journal until the sound
+// and hurt clips and the one-shot request, which is recorded in the run's journal until the sound
 // player itself plays it.
 #include <string>
 #include <vector>
@@ -18,6 +18,8 @@ class SoundManager : public engine::Component {
 
   Clips jumpMale;
   Clips jumpFemale;
+  Clips hurtMale;
+  Clips hutrFemale;
 
   // Plays one clip of `sonidos` (or `sonido`) at `pos` and forgets it.
   void PlayClipAtPoint(engine::Vec3 pos, float volumen, float minDistance, float maxDistance,
