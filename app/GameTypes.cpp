@@ -33,6 +33,7 @@
 #include "frame/TriggerManager.h"
 #include "frame/destroy.h"
 #include "frame/pausa.h"
+#include "frame/playerHealth.h"
 #include "menus/ButtonClicks.h"
 #include "menus/LoadAsync.h"
 #include "menus/LoadMenu.h"
@@ -96,7 +97,7 @@ void RegisterGameTypes() {
   RegisterAll<Eventos, SaveLoad, TriggerInOutEvent, TriggerManager, AgentPos, Agradecer, BotonClick,
               CheckReady, ControlRising, ConvertPointToWold, EnableDisable, FixGround, Location,
               LookAt, Metodos, Movement, PocisionarXYZ, RigibodyMoveRotate, RisingPoint,
-              RotationLock, SimulateCam, destroy, pausa>();
+              RotationLock, SimulateCam, destroy, pausa, playerHealth>();
   RegisterAll<obstaculo, PickupObj, ObjetoUsable, ManageObjects, ItemPickup, Inventario,
               propiedades, Rolling, AnimatedTextureUVs>();
   RegisterAll<ManageMision, Mision, Pistas, palanca, Door, elevator, colliderElevator>();

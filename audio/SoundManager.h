@@ -1,7 +1,7 @@
 #pragma once
 // The positional one-shot sound player. For now only the type the game manager holds, the jump
-// clips and the one-shot requests, which are recorded in the run's journal until the sound
-// player itself plays them.
+// and hurt clips and the one-shot requests, which are recorded in the run's journal until the
+// sound player itself plays them.
 #include <string>
 #include <vector>
 
@@ -22,6 +22,8 @@ class SoundManager : public engine::Component {
 
   Clips jumpMale;
   Clips jumpFemale;
+  Clips hurtMale;
+  Clips hutrFemale;
 
   // Plays one clip of `sonidos` (or `sonido`) at `pos` and forgets it.
   void PlayClipAtPoint(engine::Vec3 pos, float volumen, float minDistance, float maxDistance,

@@ -19,7 +19,9 @@
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/input/ScriptedInput.h"
+#include "frame/ManageEvent.h"
 #include "frame/ManageGame.h"
+#include "frame/playerHealth.h"
 #include "world/Inventario.h"
 #include "world/obstaculo.h"
 
@@ -278,6 +280,30 @@ TEST_F(CourseTest, StepsSoundBySurfaceWithTheLanternHeldAndTheCheckpointReturns)
   const float saved = Records("checkpoint")[0]["position"][2].get<float>();
   EXPECT_NEAR(character->transform().position().z, saved, 0.3f);
   EXPECT_TRUE(EnteredState("CaminarAgachado"));
+  ExpectNoWarnings();
+}
+
+TEST_F(CourseTest, AKilledBotTapsTheReviveButtonAndGetsUpAtItsStartPoint) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  const engine::Vec3 start = character->transform().position();
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(0, 2));
+  for (int i = 0; i < 60; ++i) Frame();
+  ManageEvent::Emit(&ManageEvent::AttackPlayer, "AttackPlayer", 100.0f, engine::Vec3(0, 0, 1));
+  playerHealth* health = ManageGame::mg.get()->ph.get();
+  ASSERT_TRUE(health && health->muerto);
+  for (int i = 0; i < 60 * 7; ++i) Frame();
+  EXPECT_FALSE(health->muerto);
+  std::vector<std::string> said;
+  for (const auto& r : Records("bot")) said.push_back(r.value("what", ""));
+  const auto first = [&](const std::string& what) {
+    return std::find(said.begin(), said.end(), what) - said.begin();
+  };
+  ASSERT_LT(first("revived"), static_cast<long>(said.size()));
+  EXPECT_LT(first("dead"), first("revive tap"));
+  EXPECT_LT(first("revive tap"), first("revived"));
+  EXPECT_NEAR(character->transform().position().x, start.x, 0.5f);
+  Play(30);
+  EXPECT_TRUE(bot->finished());
   ExpectNoWarnings();
 }
 
