@@ -38,6 +38,14 @@ struct RunOptions {
   int jitterMs = 0;
   double loss = 0;     // chance that a datagram is lost (reliable ones are resent)
   double reorder = 0;  // chance that an unreliable datagram arrives after later ones
+  // Played in a desktop window (app/WindowRun.h) in real time, until the window closes (or for
+  // `seconds` when `secondsGiven`).
+  bool window = false;
+  int width = 1280;
+  int height = 720;
+  std::string screenshot;  // a PNG of the frame at game time `at`, then the run ends
+  float at = -1;           // below 0: not given
+  bool secondsGiven = false;
 };
 
 // The bounds of the online flags: one process runs at most this many clients, and a link's
