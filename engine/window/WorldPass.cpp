@@ -32,6 +32,7 @@ namespace {
 constexpr int kMaxLights = 8;
 constexpr int kParticlesPerSystem = 32;
 constexpr Color kColliderColor{0.62f, 0.62f, 0.60f, 1};
+constexpr float kFogDensity = 0.008f;  // per metre: far objects fade into the sky's horizon
 constexpr Color kParticleColor{1, 0.85f, 0.5f, 1};
 // One colour per player, in the order their characters were made.
 constexpr Color kPlayerColors[] = {{0.90f, 0.25f, 0.20f, 1}, {0.20f, 0.45f, 0.90f, 1},
@@ -69,11 +70,14 @@ uniform int uTextured;
 uniform int uLightCount;
 uniform vec4 uLightPosition[8];  // xyz, range
 uniform vec4 uLightColor[8];     // rgb times intensity
+uniform vec3 uEye;
+uniform vec4 uFog;  // the far sky's colour, density
 out vec4 fragColor;
 void main() {
-  vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
-  vec3 key = normalize(vec3(0.35, 1.0, -0.45));
-  vec3 light = vec3(0.55) + vec3(0.45) * max(dot(n, key), 0.0);
+  vec3 n = normalize(vNormal);
+  if (dot(n, uEye - vWorld) < 0.0) n = -n;  // both sides of a face are lit alike
+  vec3 key = normalize(vec3(0.55, 1.0, -0.35));
+  vec3 light = vec3(0.42) + vec3(0.58) * max(dot(n, key), 0.0);
   for (int i = 0; i < uLightCount; ++i) {
     vec3 toLight = uLightPosition[i].xyz - vWorld;
     float d = length(toLight);
@@ -85,7 +89,8 @@ void main() {
     vec2 cell = floor(vUv * 8.0);
     base *= mix(0.8, 1.0, mod(cell.x + cell.y, 2.0));
   }
-  fragColor = vec4(base * light, uColor.a);
+  float fog = 1.0 - exp(-length(uEye - vWorld) * uFog.w);
+  fragColor = vec4(mix(base * light, uFog.rgb, fog), uColor.a);
 }
 )";
 
@@ -282,6 +287,9 @@ void WorldPass::DrawScene(Context& context, const Camera& camera) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   lit_.Use();
   lit_.Set("uViewProjection", camera.projectionMatrix() * camera.worldToCameraMatrix());
+  lit_.Set("uEye", camera.transform().position());
+  const Color far = CurrentSky(context).bottom;
+  lit_.Set("uFog", Vec4(far.r, far.g, far.b, kFogDensity));
   CollectLights(context);
   std::vector<const Object*> characters;
   for (const auto& object : context.world().objects()) {
