@@ -24,8 +24,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool QuitAsked(engine::Context& context) {
-  const auto* app =
-      dynamic_cast<const engine::ScriptedApplication*>(&engine::Platform::Of(context).application());
+  const auto* app = dynamic_cast<const engine::ScriptedApplication*>(
+      &engine::Platform::Of(context).application());
   return app && app->quitRequested;
 }
 
@@ -36,8 +36,7 @@ bool Screenshot(engine::Window& window, engine::Context& context, const std::str
     engine::log::Error("{}", error);
     return false;
   }
-  engine::log::Info("wrote the frame at {:.3f} s of game time to {}", context.clock().time(),
-                    path);
+  engine::log::Info("wrote the frame at {:.3f} s of game time to {}", context.clock().time(), path);
   return true;
 }
 
@@ -51,7 +50,8 @@ class WindowLoop {
 
   int Play() {
     const float dt = 1.0f / static_cast<float>(options_.fps);
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt));
     auto next = Clock::now();
     const long frames = options_.secondsGiven ? FrameCount(options_) : -1;
     for (long frame = 0; frames < 0 || frame < frames; ++frame) {
@@ -94,7 +94,8 @@ std::string CheckWindowOptions(const RunOptions& o) {
     return {};
   }
   if (o.clients > 1) return "--window plays one client; --clients 2 or more runs headless";
-  for (const auto& [flag, side] : {std::pair{"--width", o.width}, std::pair{"--height", o.height}}) {
+  for (const auto& [flag, side] :
+       {std::pair{"--width", o.width}, std::pair{"--height", o.height}}) {
     if (side < engine::kMinWindowSide || side > engine::kMaxWindowSide) {
       return fmt::format("{} {}: from {} to {} pixels; nothing runs", flag, side,
                          engine::kMinWindowSide, engine::kMaxWindowSide);

@@ -31,9 +31,9 @@ void RegisterBuiltinRenderAssets(Context& context) {
   AddMesh(assets, "cylinder", {0.5f, 1, 0.5f});
   AddMesh(assets, "plane", {5, 0, 5});
   const std::pair<const char*, Color> colors[] = {
-      {"White", {1, 1, 1, 1}},       {"Grey", {0.5f, 0.5f, 0.5f, 1}}, {"Black", {0, 0, 0, 1}},
-      {"Red", {1, 0, 0, 1}},         {"Green", {0, 0.8f, 0, 1}},      {"Blue", {0, 0.2f, 1, 1}},
-      {"Yellow", {1, 0.9f, 0, 1}},   {"Orange", {1, 0.5f, 0, 1}}};
+      {"White", {1, 1, 1, 1}},     {"Grey", {0.5f, 0.5f, 0.5f, 1}}, {"Black", {0, 0, 0, 1}},
+      {"Red", {1, 0, 0, 1}},       {"Green", {0, 0.8f, 0, 1}},      {"Blue", {0, 0.2f, 1, 1}},
+      {"Yellow", {1, 0.9f, 0, 1}}, {"Orange", {1, 0.5f, 0, 1}}};
   for (const auto& [name, color] : colors) AddMaterial(assets, name, color);
 }
 

@@ -31,7 +31,7 @@ Vertex RingVertex(float radius, float half, float phi, bool upper, int segment) 
   const Vec3 dir = Around(SegmentAngle(segment));
   const Vec3 normal = dir * std::cos(phi) + Vec3(0, std::sin(phi), 0);
   const Vec3 position = normal * radius + Vec3(0, upper ? half : -half, 0);
-  const float v = (phi / std::numbers::pi_v<float>) + 0.5f;
+  const float v = (phi / std::numbers::pi_v<float>)+0.5f;
   return {position, normal, {static_cast<float>(segment) / kSegments, v}};
 }
 

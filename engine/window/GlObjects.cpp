@@ -76,7 +76,8 @@ void Program::Set(const char* name, const Mat4& value) {
   glUniformMatrix4fv(Uniform(name), 1, GL_FALSE, glm::value_ptr(value));
 }
 
-MeshBuffer::MeshBuffer(const Triangles& triangles) : count_(static_cast<GLsizei>(triangles.size())) {
+MeshBuffer::MeshBuffer(const Triangles& triangles)
+    : count_(static_cast<GLsizei>(triangles.size())) {
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);

@@ -48,8 +48,9 @@ TTF_Font* TextCache::Font(int pixelSize) {
   auto it = fonts_.find(size);
   if (it != fonts_.end()) return it->second;
   TTF_Font* font = TTF_OpenFont(fontFile_.c_str(), size);
-  if (!font) log::Error("font '{}' at size {}: {}; texts of that size are not drawn", fontFile_,
-                        size, TTF_GetError());
+  if (!font)
+    log::Error("font '{}' at size {}: {}; texts of that size are not drawn", fontFile_, size,
+               TTF_GetError());
   fonts_.emplace(size, font);
   return font;
 }

@@ -188,7 +188,7 @@ void UiPass::DrawImage(const Image& image, Color color) {
 float UiPass::DrawText(const Text& text, Color color, float scale) {
   const RectTransform* rect = text.rectTransform();
   if (!rect) return 0;
-  return DrawMarkup(text.text, text.richText, color, PixelSize(text.fontSize, scale) ,
+  return DrawMarkup(text.text, text.richText, color, PixelSize(text.fontSize, scale),
                     rect->worldRect());
 }
 

@@ -34,8 +34,8 @@ std::string MissingDisplay() {
 std::string CheckSettings(const WindowSettings& s) {
   for (const auto& [flag, side] : {std::pair{"width", s.width}, std::pair{"height", s.height}}) {
     if (side < kMinWindowSide || side > kMaxWindowSide) {
-      return fmt::format("window {} {}: from {} to {} pixels; the window does not open", flag,
-                         side, kMinWindowSide, kMaxWindowSide);
+      return fmt::format("window {} {}: from {} to {} pixels; the window does not open", flag, side,
+                         kMinWindowSide, kMaxWindowSide);
     }
   }
   return {};
@@ -95,9 +95,10 @@ std::string Window::Impl::Start(const WindowSettings& settings) {
   if (TTF_Font* font = TTF_OpenFont(settings.fontFile.c_str(), 14)) {
     TTF_CloseFont(font);
   } else {
-    return fmt::format("font '{}' cannot be opened ({}; Debian's {} has it); the window does not "
-                       "open",
-                       settings.fontFile, TTF_GetError(), kFontPackage);
+    return fmt::format(
+        "font '{}' cannot be opened ({}; Debian's {} has it); the window does not "
+        "open",
+        settings.fontFile, TTF_GetError(), kFontPackage);
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -106,18 +107,20 @@ std::string Window::Impl::Start(const WindowSettings& settings) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-  window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                            SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
+  window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            settings.width, settings.height, flags);
   if (!window) {
-    return fmt::format("no window: {} (an OpenGL 3.3 core window on this display); the window "
-                       "does not open",
-                       SDL_GetError());
+    return fmt::format(
+        "no window: {} (an OpenGL 3.3 core window on this display); the window "
+        "does not open",
+        SDL_GetError());
   }
   gl = SDL_GL_CreateContext(window);
   if (!gl) {
-    return fmt::format("no OpenGL 3.3 core context: {} (Mesa's libgl1-mesa-dri provides one); "
-                       "the window does not open",
-                       SDL_GetError());
+    return fmt::format(
+        "no OpenGL 3.3 core context: {} (Mesa's libgl1-mesa-dri provides one); "
+        "the window does not open",
+        SDL_GetError());
   }
   SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
   UpdateSize();
@@ -176,8 +179,8 @@ void Window::Impl::Handle(const SDL_Event& event, WindowInput& input, bool& open
       }
       return;
     case SDL_MOUSEMOTION:
-      input.MouseMotion(Drawable(static_cast<float>(event.motion.x),
-                                 static_cast<float>(event.motion.y)));
+      input.MouseMotion(
+          Drawable(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
       return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -186,9 +189,9 @@ void Window::Impl::Handle(const SDL_Event& event, WindowInput& input, bool& open
       const MouseButton button = b == SDL_BUTTON_LEFT    ? MouseButton::Left
                                  : b == SDL_BUTTON_RIGHT ? MouseButton::Right
                                                          : MouseButton::Middle;
-      input.MouseButton(button, event.type == SDL_MOUSEBUTTONDOWN,
-                        Drawable(static_cast<float>(event.button.x),
-                                 static_cast<float>(event.button.y)));
+      input.MouseButton(
+          button, event.type == SDL_MOUSEBUTTONDOWN,
+          Drawable(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
       return;
     }
     case SDL_MOUSEWHEEL:
@@ -205,9 +208,9 @@ void Window::Impl::Handle(const SDL_Event& event, WindowInput& input, bool& open
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      const TouchPhase phase = event.type == SDL_FINGERDOWN   ? TouchPhase::Began
-                               : event.type == SDL_FINGERUP   ? TouchPhase::Ended
-                                                              : TouchPhase::Moved;
+      const TouchPhase phase = event.type == SDL_FINGERDOWN ? TouchPhase::Began
+                               : event.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                            : TouchPhase::Moved;
       input.Finger(event.tfinger.fingerId, phase,
                    {event.tfinger.x * static_cast<float>(width),
                     event.tfinger.y * static_cast<float>(height)});

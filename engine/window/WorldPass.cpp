@@ -172,8 +172,8 @@ bool Live(const Component* component) {
 // A character: an animated object with a capsule, or one with a skinned renderer.
 const CapsuleCollider* CharacterCapsule(const Object& object, bool& character) {
   const auto* capsule = object.GetComponent<CapsuleCollider>();
-  character = (capsule && object.GetComponent<Animator>()) ||
-              Live(object.GetComponent<SkinnedRenderer>());
+  character =
+      (capsule && object.GetComponent<Animator>()) || Live(object.GetComponent<SkinnedRenderer>());
   return capsule;
 }
 
@@ -272,8 +272,7 @@ void WorldPass::CollectLights(Context& context) {
   for (size_t i = 0; i < lights_.size(); ++i) {
     glUniform4fv(lit_.Uniform(fmt::format("uLightPosition[{}]", i).c_str()), 1,
                  &lights_[i].positionRange.x);
-    glUniform4fv(lit_.Uniform(fmt::format("uLightColor[{}]", i).c_str()), 1,
-                 &lights_[i].color.x);
+    glUniform4fv(lit_.Uniform(fmt::format("uLightColor[{}]", i).c_str()), 1, &lights_[i].color.x);
   }
 }
 
@@ -330,9 +329,8 @@ void WorldPass::DrawRenderer(const Renderer& renderer) {
   const auto data = name.empty() ? nullptr : MeshAssets::Find(name);
   if (IsPrimitive(name) || data) {
     DrawMesh(
-        "mesh:" + name,
-        [&] { return data ? MeshTriangles(*data) : PrimitiveTriangles(name); }, world, color,
-        texture, textured);
+        "mesh:" + name, [&] { return data ? MeshTriangles(*data) : PrimitiveTriangles(name); },
+        world, color, texture, textured);
     return;
   }
   // Without a mesh to draw, the renderer's bounds stand for it.
@@ -400,8 +398,8 @@ void WorldPass::DrawParticles(Context& context, const Camera& camera) {
     for (int i = 0; i < kParticlesPerSystem; ++i) {
       const float age = std::fmod(static_cast<float>(i) / kParticlesPerSystem + cycle * 4, 1.0f);
       const float angle = static_cast<float>(i) * 2.39996f;  // the golden angle spreads them
-      points.push_back(origin + Vec3(std::cos(angle) * age * 0.6f, age * 1.5f,
-                                     std::sin(angle) * age * 0.6f));
+      points.push_back(
+          origin + Vec3(std::cos(angle) * age * 0.6f, age * 1.5f, std::sin(angle) * age * 0.6f));
     }
   }
   if (points.empty()) return;

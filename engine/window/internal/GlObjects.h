@@ -64,7 +64,6 @@ class OffscreenFrame {
   void Release();
 
  private:
-
   GLuint framebuffer_ = 0;
   GLuint texture_ = 0;
   GLuint depth_ = 0;

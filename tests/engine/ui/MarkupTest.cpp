@@ -54,8 +54,7 @@ TEST(Markup, ParseGivesRunsInTheirColoursAndSizes) {
       {"<color=orange>x", "x|255,165,0,255|14;"},
       {"<b>bold</b>", "bold|255,255,255,255|14|b;"},
       // Unreadable values keep the style; stray closers change nothing; entities are text.
-      {"<color=#zz0000>x</color><size=-3>y</size></b>z",
-       "xyz|255,255,255,255|14;"},
+      {"<color=#zz0000>x</color><size=-3>y</size></b>z", "xyz|255,255,255,255|14;"},
       {"1 &lt; 2", "1 < 2|255,255,255,255|14;"},
       {"<unknown>x", "<unknown>x|255,255,255,255|14;"},
   };

@@ -21,7 +21,7 @@
 #include "engine/render/SkyBlend.h"
 #include "engine/window/Window.h"
 #include "engine/window/WindowInput.h"
-#include "tests/engine/window/XvfbDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 
 namespace engine {
 namespace {
@@ -66,7 +66,7 @@ int Count(const Pixels& pixels, Region r, Pass pass, Vec2* centroid = nullptr) {
 class WindowFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto& display = testing::XvfbDisplay::Shared();
+    const auto& display = testsupport::XvfbDisplay::Shared();
     if (!display.ready()) GTEST_SKIP() << display.error();
     cumbre::app::RegisterTypes();
     ASSERT_TRUE(cumbre::app::PrepareClient(ctx_, CUMBRE_SOURCE_DIR));
@@ -208,9 +208,9 @@ TEST_F(WindowFrameTest, TheJoystickKnobFollowsADragWithTheLeftButton) {
 
 TEST_F(WindowFrameTest, AMissingFontIsNamedAndNoWindowOpens) {
   std::string error;
-  auto window = Window::Open({.width = 200, .height = 100, .hidden = true,
-                              .fontFile = "/nonexistent/NoSuchFont.ttf"},
-                             error);
+  auto window = Window::Open(
+      {.width = 200, .height = 100, .hidden = true, .fontFile = "/nonexistent/NoSuchFont.ttf"},
+      error);
   EXPECT_FALSE(window);
   EXPECT_NE(error.find("/nonexistent/NoSuchFont.ttf"), std::string::npos) << error;
   EXPECT_NE(error.find("fonts-dejavu-core"), std::string::npos) << error;

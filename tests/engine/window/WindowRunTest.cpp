@@ -15,8 +15,8 @@ namespace {
 
 RunOptions WindowRun() {
   RunOptions options;
-  options.scene = (std::filesystem::path(CUMBRE_SOURCE_DIR) / "tests/fixtures/window/frame.json")
-                      .string();
+  options.scene =
+      (std::filesystem::path(CUMBRE_SOURCE_DIR) / "tests/fixtures/window/frame.json").string();
   options.baseFolder = CUMBRE_SOURCE_DIR;
   options.window = true;
   return options;

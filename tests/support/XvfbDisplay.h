@@ -1,7 +1,7 @@
 #pragma once
-// An X server of the tests' own: Xvfb started on a free display (it picks the number and
-// reports it once it accepts clients) the first time a test asks, stopped when the test
-// program ends or dies. Where it cannot start, tests skip with the reason.
+// An X server of the program's own (tests, benchmarks): Xvfb started on a free display (it picks
+// the number and reports it once it accepts clients) the first time it is asked for, and stopped
+// when the program ends or dies. Where it cannot start, `error()` says why.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace engine::testing {
+namespace testsupport {
 
 class XvfbDisplay {
  public:
@@ -57,8 +57,9 @@ class XvfbDisplay {
     if (pid_ < 0 || number.empty()) {
       if (pid_ > 0) waitpid(pid_, nullptr, 0);
       pid_ = -1;
-      error_ = "Xvfb cannot be started (scripts/bootstrap installs the xvfb package): the window "
-               "tests are skipped";
+      error_ =
+          "Xvfb cannot be started (scripts/bootstrap installs the xvfb package): the window "
+          "tests are skipped";
       return;
     }
     setenv("DISPLAY", (":" + number).c_str(), 1);
@@ -68,4 +69,4 @@ class XvfbDisplay {
   std::string error_;
 };
 
-}  // namespace engine::testing
+}  // namespace testsupport
