@@ -76,9 +76,11 @@ void WindowInput::Key(std::string_view name, bool down) {
   if (!IsKnownKey(name)) return;
   if (!down) {
     script_.ReleaseKey(name);
+    if (auto it = keysHeld_.find(name); it != keysHeld_.end()) keysHeld_.erase(it);
     return;
   }
   script_.PressKey(name);
+  keysHeld_.emplace(name);
   if (name != "backspace") return;
   if (InputField* field = FocusedField(context_)) field->Backspace();
 }
@@ -130,6 +132,8 @@ void WindowInput::ReleaseAll() {
   }
   touchFingers_.clear();
   nextTouchFinger_ = kFirstTouchFinger;
+  for (const std::string& key : keysHeld_) script_.ReleaseKey(key);
+  keysHeld_.clear();
 }
 
 InputFrame WindowInput::Sample() {

@@ -11,6 +11,8 @@
 // game's are from the bottom left.
 #include <cstdint>
 #include <map>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "engine/input/InputSource.h"
@@ -39,7 +41,7 @@ class WindowInput : public InputSource {
   void Finger(int64_t deviceFinger, TouchPhase phase, Vec2 windowPoint);
   // Sizes below one pixel are ignored.
   void Resize(int width, int height);
-  // Lets go of every button and finger (the window lost the focus).
+  // Lets go of every button, finger and key (the window lost the focus).
   void ReleaseAll();
 
   int width() const { return width_; }
@@ -58,6 +60,7 @@ class WindowInput : public InputSource {
   int height_;
   std::map<int64_t, int> touchFingers_;  // device finger -> our finger id
   int nextTouchFinger_ = kFirstTouchFinger;
+  std::set<std::string, std::less<>> keysHeld_;
 };
 
 }  // namespace engine

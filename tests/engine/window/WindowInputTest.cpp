@@ -139,10 +139,14 @@ TEST_F(WindowInputTest, ATouchScreensFingersComeAfterTheMouseButtons) {
   Step();
   EXPECT_EQ(input().GetTouch(0).phase, TouchPhase::Ended);
 
+  input_->Key("space", true);
+  Step();
   input_->ReleaseAll();  // the window lost the focus
   Step();
+  EXPECT_TRUE(input().GetKeyUp("space"));
   Step();
   EXPECT_EQ(input().touchCount(), 0);
+  EXPECT_FALSE(input().GetKey("space"));
 }
 
 }  // namespace
