@@ -114,11 +114,12 @@ void main() { fragColor = mix(uBottom, uTop, clamp(vUv.y, 0.0, 1.0)); }
 const char* kPostFragment = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uFrame;
-uniform float uDistortion;  // -1..1: barrel below zero, pincushion above
+uniform float uDistortion;  // -1..1: above zero the middle bulges, below it shrinks
 out vec4 fragColor;
 void main() {
+  // The middles of the edges stay; the centre is magnified by up to 2 (shrunk by up to 2/3).
   vec2 d = vUv - 0.5;
-  vec2 uv = 0.5 + d * (1.0 - uDistortion * 0.5 * dot(d, d) * 4.0);
+  vec2 uv = 0.5 + d * (1.0 - 0.5 * uDistortion * (1.0 - 4.0 * dot(d, d)));
   if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) {
     fragColor = vec4(0.0, 0.0, 0.0, 1.0);
     return;

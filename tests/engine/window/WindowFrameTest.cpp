@@ -13,12 +13,16 @@
 #include "app/Runner.h"
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/PostProcessing.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SkyBlend.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/window/Window.h"
 #include "engine/window/WindowInput.h"
 #include "tests/support/XvfbDisplay.h"
@@ -151,6 +155,20 @@ TEST_F(WindowFrameTest, ARedBoxIsDrawnWhereTheCameraProjectsIt) {
   EXPECT_EQ(Count(frame, {0, 0, kWidth, static_cast<int>(c.y) - 30}, red), 0);
 }
 
+TEST_F(WindowFrameTest, TheLensDistortionMagnifiesTheMiddleOfTheFrame) {
+  SetSky({0.3f, 0.5f, 0.9f, 1}, {0.8f, 0.9f, 1, 1});
+  const auto red = [](Color p) { return p.r > 0.5f && p.g < 0.2f && p.b < 0.2f; };
+  const Region all{0, 0, kWidth, kHeight};
+  const int plain = Count(Frame(), all, red);
+  auto* post = RenderSystem::Of(ctx_).mainCamera()->object().AddComponent<PostProcessing>();
+  post->lensDistortion = true;
+  post->SetLensDistortionAmount(0.8f);
+  const int distorted = Count(Frame(), all, red);
+  EXPECT_GT(distorted, plain * 1.1) << plain << " red pixels without the distortion";
+  post->lensDistortion = false;
+  EXPECT_NEAR(Count(Frame(), all, red), plain, plain * 0.02);
+}
+
 TEST_F(WindowFrameTest, ACollidersWithoutRendererIsNeutralAndATriggerIsNotDrawn) {
   SetSky({0.3f, 0.5f, 0.9f, 1}, {0.3f, 0.5f, 0.9f, 1});
   const Pixels frame = Frame();
@@ -171,6 +189,19 @@ TEST_F(WindowFrameTest, ATextsPixelsStayInsideItsRectangle) {
   EXPECT_GT(Count(frame, rect, dark), 60);
   EXPECT_EQ(Count(frame, {0, 0, kWidth, rect.y0}, dark), 0);
   EXPECT_EQ(Count(frame, {0, rect.y1, rect.x1 + 20, rect.y1 + 15}, dark), 0);
+}
+
+TEST_F(WindowFrameTest, AnOpenDropdownShowsItsListBelowIt) {
+  SetSky({0, 0, 0, 1}, {0, 0, 0, 1});
+  // The dropdown is 80 by 20 at the top middle; its two entries hang below it.
+  const Region list{120, 30, 200, 70};
+  const auto lit = [](Color p) { return p.r + p.g + p.b > 1.5f; };
+  EXPECT_EQ(Count(Frame(), list, lit), 0);
+  ctx_.world().FindComponent<Dropdown>()->Show();
+  const Pixels open = Frame();
+  EXPECT_GT(Count(open, list, lit), 80 * 40 * 3 / 4);
+  const auto dark = [](Color p) { return p.r + p.g + p.b < 1.0f; };
+  EXPECT_GT(Count(open, list, dark), 20) << "the entries' texts";
 }
 
 TEST_F(WindowFrameTest, AGroupAtHalfAlphaHalvesWhatIsBehindIt) {

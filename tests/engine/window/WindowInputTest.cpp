@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/window/WindowInput.h"
@@ -21,7 +22,8 @@ namespace {
 constexpr int kPanelWidth = 400;
 constexpr int kPanelHeight = 300;
 
-// A button on the left half and an input field on the right, on a canvas over the screen.
+// A button on the left half, an input field on the right and a dropdown at the top, on a canvas
+// over the screen.
 const char* kPanel = R"({"objects": [
   {"id": "canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
     {"id": "button", "components": [
@@ -33,7 +35,12 @@ const char* kPanel = R"({"objects": [
       {"type": "Image"},
       {"type": "InputField", "fields": {"targetGraphic": "field", "textComponent": "fieldText"}}],
      "children": [{"id": "fieldText", "components": [
-      {"type": "RectTransform"}, {"type": "Text", "fields": {"raycastTarget": false}}]}]}]}]})";
+      {"type": "RectTransform"}, {"type": "Text", "fields": {"raycastTarget": false}}]}]},
+    {"id": "choice", "components": [
+      {"type": "RectTransform", "fields": {"anchoredPosition": [0, 100], "sizeDelta": [120, 30]}},
+      {"type": "Image"},
+      {"type": "Dropdown", "fields": {"targetGraphic": "choice",
+        "options": [{"text": "Uno"}, {"text": "Dos"}, {"text": "Tres"}]}}]}]}]})";
 
 class WindowInputTest : public ::testing::Test {
  protected:
@@ -124,6 +131,25 @@ TEST_F(WindowInputTest, KeysKeepTheirNamesAndTypingGoesToTheFocusedField) {
   input_->Key("backspace", true);
   input_->TypeText("ita");
   EXPECT_EQ(field->text(), "Anita");
+}
+
+TEST_F(WindowInputTest, AClickOnAnEntryOfAnOpenDropdownChoosesIt) {
+  auto* dropdown = ctx_.world().FindComponent<Dropdown>();
+  const auto click = [this](Vec2 windowPoint) {
+    input_->MouseButton(MouseButton::Left, true, windowPoint);
+    Step();
+    input_->MouseButton(MouseButton::Left, false, windowPoint);
+    Step();
+  };
+  click({200, 50});  // the dropdown itself, 250 from the bottom
+  ASSERT_TRUE(dropdown->isExpanded());
+  // The list hangs below it, one 30-pixel entry per option: "Dos" is 190 from the bottom.
+  click({200, 110});
+  EXPECT_EQ(dropdown->value(), 1);
+  EXPECT_FALSE(dropdown->isExpanded());
+  EXPECT_EQ(input().touchCount(), 0) << "the press that chose went no further";
+  click({200, 110});  // closed, the same point is nothing of the dropdown's
+  EXPECT_EQ(dropdown->value(), 1);
 }
 
 TEST_F(WindowInputTest, ATouchScreensFingersComeAfterTheMouseButtons) {
