@@ -14,6 +14,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/window/Window.h"
 #include "engine/window/WindowInput.h"
 
@@ -40,8 +41,9 @@ bool Screenshot(engine::Window& window, engine::Context& context, const std::str
   return true;
 }
 
-// The frames of a run in the window. A screenshot run plays as fast as it can up to its moment;
-// otherwise each frame waits for its turn on the wall clock, so the game runs in real time.
+// The frames of a run in the window, each one frame step of game time. A screenshot run plays
+// as fast as it can up to its moment; otherwise each frame waits for its turn on the wall clock,
+// so the game runs in real time.
 class WindowLoop {
  public:
   WindowLoop(engine::Context& context, const RunOptions& options, engine::Window& window,
@@ -49,32 +51,26 @@ class WindowLoop {
       : context_(context), options_(options), window_(window), input_(input), bots_(bots) {}
 
   int Play() {
-    const float dt = 1.0f / static_cast<float>(options_.fps);
-    const auto period =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt));
     auto next = Clock::now();
-    const long frames = options_.secondsGiven ? FrameCount(options_) : -1;
-    for (long frame = 0; frames < 0 || frame < frames; ++frame) {
-      if (!window_.PumpEvents(input_) || QuitAsked(context_)) break;
+    while (window_.PumpEvents(input_) && !QuitAsked(context_) && !TimeUp()) {
+      const float dt = 1.0f / static_cast<float>(FrameRate());
       bots_.BeforeFrame();
       context_.Step(dt);
       bots_.AfterFrame();
-      if (!options_.screenshot.empty() && context_.clock().time() >= options_.at - dt / 2) {
+      if (shooting()) {
+        if (context_.clock().time() < options_.at - dt / 2) continue;
         return Screenshot(window_, context_, options_.screenshot) ? 0 : 2;
       }
-      if (!options_.screenshot.empty()) continue;
       window_.Draw(context_);
       window_.Present();
-      next += period;
-      if (next < Clock::now()) next = Clock::now();  // behind: catch up, never burst
+      next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float>(dt));
+      if (next < Clock::now()) next = Clock::now();  // behind: go on from now, never burst
       std::this_thread::sleep_until(next);
     }
-    if (!options_.screenshot.empty()) {
-      engine::log::Error("--screenshot {}: the run ended before {} s of game time; nothing written",
-                         options_.screenshot, options_.at);
-      return 2;
-    }
-    return 0;
+    if (!shooting()) return 0;
+    engine::log::Error("--screenshot {}: the run ended before {} s of game time; nothing written",
+                       options_.screenshot, options_.at);
+    return 2;
   }
 
  private:
@@ -83,6 +79,16 @@ class WindowLoop {
   engine::Window& window_;
   engine::WindowInput& input_;
   ClientBots& bots_;
+
+  bool shooting() const { return !options_.screenshot.empty(); }
+  // The game's own target frame rate when it sets one, else the run's.
+  int FrameRate() const {
+    const int target = engine::RenderSettings::Of(context_).targetFrameRate();
+    return target > 0 ? target : options_.fps;
+  }
+  bool TimeUp() const {
+    return options_.secondsGiven && context_.clock().time() >= options_.seconds - 1e-4f;
+  }
 };
 
 }  // namespace

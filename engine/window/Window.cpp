@@ -122,7 +122,7 @@ std::string Window::Impl::Start(const WindowSettings& settings) {
         "the window does not open",
         SDL_GetError());
   }
-  SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
+  SDL_GL_SetSwapInterval(0);  // the run paces its frames itself
   UpdateSize();
   try {
     world = std::make_unique<window::WorldPass>();

@@ -28,7 +28,6 @@ struct WindowSettings {
   int width = 1280;
   int height = 720;
   bool hidden = false;  // drawn but not shown (screenshots)
-  bool vsync = false;   // wait for the display's refresh in Present
   std::string fontFile = kDefaultFontFile;
 };
 
