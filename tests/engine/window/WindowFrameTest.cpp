@@ -27,6 +27,13 @@
 #include "engine/window/WindowInput.h"
 #include "tests/support/XvfbDisplay.h"
 
+// The system's GL driver, X and D-Bus libraries keep allocations to the end of the process and
+// are unloaded before the leak check runs, so their leaks cannot be suppressed by name: this
+// program runs without the leak check (the sanitizers' address and behaviour checks stay on).
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=0";
+}
+
 namespace engine {
 namespace {
 
