@@ -201,7 +201,8 @@ std::unique_ptr<BotDriver> MakeBot(engine::Context& context, engine::ScriptedInp
                                    const RunOptions& options) {
   BotRoute* route = FindRoute(context);
   if (options.bot && !route) engine::log::Warn("{}: no bot route in this scene", options.scene);
-  if (!route || !(options.bot || route->drive)) return nullptr;
+  // In a window the person plays: a route that drives itself waits for --bot there.
+  if (!route || !(options.bot || (route->drive && !options.window))) return nullptr;
   return std::make_unique<BotDriver>(context, input, *route);
 }
 

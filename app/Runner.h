@@ -77,7 +77,8 @@ bool LoadSceneFile(engine::Context& context, const std::string& path);
 BotRoute* FindRoute(engine::Context& context);
 
 // The bot of a client whose scene is built: when the scene has a route and the route or the
-// options ask for it (warning when the options ask and there is no route); else null.
+// options ask for it (warning when the options ask and there is no route; in a window only the
+// options ask); else null.
 std::unique_ptr<BotDriver> MakeBot(engine::Context& context, engine::ScriptedInput& input,
                                    const RunOptions& options);
 

@@ -53,6 +53,7 @@ class WindowLoop {
   int Play() {
     auto next = Clock::now();
     while (window_.PumpEvents(input_) && !QuitAsked(context_) && !TimeUp()) {
+      input_.LeavePointersToScript(bots_.driver() != nullptr);
       const float dt = 1.0f / static_cast<float>(FrameRate());
       bots_.BeforeFrame();
       context_.Step(dt);

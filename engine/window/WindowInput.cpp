@@ -36,6 +36,7 @@ Vec2 WindowInput::GamePoint(Vec2 windowPoint) const {
 }
 
 void WindowInput::MouseMotion(Vec2 windowPoint) {
+  if (pointersLeft_) return;
   const Vec2 point = GamePoint(windowPoint);
   script_.SetMousePosition(point);
   for (int finger : {0, 1}) {
@@ -57,6 +58,7 @@ bool WindowInput::ChooseInOpenDropdown(Vec2 point) {
 }
 
 void WindowInput::MouseButton(engine::MouseButton button, bool down, Vec2 windowPoint) {
+  if (pointersLeft_) return;
   const Vec2 point = GamePoint(windowPoint);
   const int finger = ButtonFinger(button);
   script_.SetMousePosition(point);
@@ -96,6 +98,7 @@ int WindowInput::FingerFor(int64_t deviceFinger) {
 }
 
 void WindowInput::Finger(int64_t deviceFinger, TouchPhase phase, Vec2 windowPoint) {
+  if (pointersLeft_) return;
   const Vec2 point = GamePoint(windowPoint);
   const int finger = FingerFor(deviceFinger);
   const bool touching = script_.IsTouching(finger);
@@ -124,6 +127,9 @@ void WindowInput::Resize(int width, int height) {
 }
 
 void WindowInput::ReleaseAll() {
+  for (const std::string& key : keysHeld_) script_.ReleaseKey(key);
+  keysHeld_.clear();
+  if (pointersLeft_) return;
   for (engine::MouseButton button : {MouseButton::Left, MouseButton::Right, MouseButton::Middle}) {
     script_.ReleaseMouse(button);
   }
@@ -132,8 +138,6 @@ void WindowInput::ReleaseAll() {
   }
   touchFingers_.clear();
   nextTouchFinger_ = kFirstTouchFinger;
-  for (const std::string& key : keysHeld_) script_.ReleaseKey(key);
-  keysHeld_.clear();
 }
 
 InputFrame WindowInput::Sample() {

@@ -30,6 +30,9 @@ class WindowInput : public InputSource {
   WindowInput(Context& context, int width, int height);
 
   ScriptedInput& script() { return script_; }
+  // While a bot plays through the script it owns the fingers: the window's mouse and touches
+  // are then left out (keys and typing still come through).
+  void LeavePointersToScript(bool leave) { pointersLeft_ = leave; }
 
   void MouseMotion(Vec2 windowPoint);
   void MouseButton(engine::MouseButton button, bool down, Vec2 windowPoint);
@@ -61,6 +64,7 @@ class WindowInput : public InputSource {
   std::map<int64_t, int> touchFingers_;  // device finger -> our finger id
   int nextTouchFinger_ = kFirstTouchFinger;
   std::set<std::string, std::less<>> keysHeld_;
+  bool pointersLeft_ = false;
 };
 
 }  // namespace engine

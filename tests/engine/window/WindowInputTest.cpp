@@ -152,6 +152,24 @@ TEST_F(WindowInputTest, AClickOnAnEntryOfAnOpenDropdownChoosesIt) {
   EXPECT_EQ(dropdown->value(), 1);
 }
 
+TEST_F(WindowInputTest, WhileABotPlaysTheWindowsPointersAreLeftOut) {
+  input_->LeavePointersToScript(true);
+  input_->script().TouchBegin(0, {10, 10});  // the bot's finger
+  input_->MouseButton(MouseButton::Left, true, {200, 200});
+  input_->MouseMotion({220, 200});
+  input_->Finger(5, TouchPhase::Began, {30, 30});
+  input_->Key("space", true);
+  Step();
+  ASSERT_EQ(input().touchCount(), 1);
+  EXPECT_EQ(input().GetTouch(0).position, Vec2(10, 10));
+  EXPECT_FALSE(input().GetMouseButton(0));
+  EXPECT_TRUE(input().GetKeyDown("space")) << "keys still come through";
+  input_->MouseButton(MouseButton::Left, false, {220, 200});
+  input_->script().TouchEnd(0);
+  Step();
+  EXPECT_EQ(input().GetTouch(0).phase, TouchPhase::Ended);
+}
+
 TEST_F(WindowInputTest, ATouchScreensFingersComeAfterTheMouseButtons) {
   input_->Finger(7001, TouchPhase::Began, {10, 20});
   input_->Finger(7002, TouchPhase::Began, {30, 40});

@@ -4,11 +4,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "app/BotDriver.h"
 #include "app/Runner.h"
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
 
 namespace cumbre::app {
 namespace {
@@ -48,6 +52,27 @@ TEST(WindowRunTest, FlagsOutOfBoundsAreRefusedNamingTheFlag) {
     EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
   }
   EXPECT_EQ(CheckOptions(WindowRun()), "");
+}
+
+TEST(WindowRunTest, InAWindowARouteThatDrivesItselfWaitsForTheBotFlag) {
+  RegisterTypes();
+  engine::Context ctx("route", 1);
+  engine::ContextScope scope(ctx);
+  engine::ScriptedInput* input = PrepareClient(ctx, CUMBRE_SOURCE_DIR);
+  ASSERT_TRUE(input);
+  engine::LoadScene(ctx, nlohmann::json::parse(R"({"objects": [{"id": "r", "components": [
+      {"type": "BotRoute", "fields": {"drive": true}}]}]})"),
+                    "route.json");
+  const struct {
+    bool window, bot, drives;
+  } cases[] = {{false, false, true}, {true, false, false}, {true, true, true}};
+  for (const auto& c : cases) {
+    RunOptions options;
+    options.window = c.window;
+    options.bot = c.bot;
+    EXPECT_EQ(MakeBot(ctx, *input, options) != nullptr, c.drives)
+        << "window " << c.window << ", --bot " << c.bot;
+  }
 }
 
 // Restores an environment variable when it goes.
