@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Context.h"
 #include "engine/core/Object.h"
@@ -185,15 +184,14 @@ void UiPass::DrawImage(const Image& image, Color color) {
   Quad(c, color);
 }
 
-float UiPass::DrawText(const Text& text, Color color, float scale) {
+void UiPass::DrawText(const Text& text, Color color, float scale) {
   const RectTransform* rect = text.rectTransform();
-  if (!rect) return 0;
-  return DrawMarkup(text.text, text.richText, color, PixelSize(text.fontSize, scale),
-                    rect->worldRect());
+  if (!rect) return;
+  DrawMarkup(text.text, text.richText, color, PixelSize(text.fontSize, scale), rect->worldRect());
 }
 
-float UiPass::DrawMarkup(const std::string& text, bool rich, Color color, int pixelSize,
-                         const Rect& box) {
+void UiPass::DrawMarkup(const std::string& text, bool rich, Color color, int pixelSize,
+                        const Rect& box) {
   // Sizes in the markup are in the same units as the text's own size.
   MarkupStyle base{{color.r, color.g, color.b, 1}, pixelSize};
   std::vector<MarkupRun> runs =
@@ -210,7 +208,6 @@ float UiPass::DrawMarkup(const std::string& text, bool rich, Color color, int pi
     total += line.height;
   }
   float top = std::round(box.center().y + total / 2);
-  float end = box.center().x;
   for (const Line& line : lines) {
     float x = std::round(box.center().x - line.width / 2);
     for (const MarkupRun& run : line.runs) {
@@ -223,10 +220,8 @@ float UiPass::DrawMarkup(const std::string& text, bool rich, Color color, int pi
            {c.r, c.g, c.b, c.a * color.a}, t.texture);
       x += w;
     }
-    end = x;
     top -= line.height;
   }
-  return end;
 }
 
 void UiPass::DrawCaret(const InputField& field, Frame& frame) {

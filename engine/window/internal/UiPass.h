@@ -48,8 +48,7 @@ class UiPass {
 
   void DrawObject(const Object& object, Frame& frame);
   void DrawImage(const Image& image, Color color);
-  // Returns the right end of the last line drawn, in screen pixels.
-  float DrawText(const Text& text, Color color, float scale);
+  void DrawText(const Text& text, Color color, float scale);
   void DrawCaret(const InputField& field, Frame& frame);
   void DrawDropdownList(const Dropdown& dropdown, float scale);
   void Quad(const std::array<Vec2, 4>& corners, Color color, GLuint texture = 0);
@@ -58,8 +57,8 @@ class UiPass {
           Vec2{rect.x + rect.width, rect.y + rect.height}, Vec2{rect.x + rect.width, rect.y}},
          color);
   }
-  // Lays out and draws marked-up text centred in `box`; returns the right end of the last line.
-  float DrawMarkup(const std::string& text, bool rich, Color color, int pixelSize, const Rect& box);
+  // Lays out and draws marked-up text centred in `box`.
+  void DrawMarkup(const std::string& text, bool rich, Color color, int pixelSize, const Rect& box);
 
   Program program_;
   GLuint array_ = 0;

@@ -18,6 +18,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/PostProcessing.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
@@ -196,6 +197,17 @@ TEST_F(WindowFrameTest, ATextsPixelsStayInsideItsRectangle) {
   EXPECT_GT(Count(frame, rect, dark), 60);
   EXPECT_EQ(Count(frame, {0, 0, kWidth, rect.y0}, dark), 0);
   EXPECT_EQ(Count(frame, {0, rect.y1, rect.x1 + 20, rect.y1 + 15}, dark), 0);
+}
+
+TEST_F(WindowFrameTest, APlayingParticleSystemShowsItsPoints) {
+  SetSky({0, 0, 0, 1}, {0, 0, 0, 1});
+  const Vec2 at = WindowPoint({-1.5f, 0.2f, 0});
+  const Region around{static_cast<int>(at.x) - 40, static_cast<int>(at.y) - 80,
+                      static_cast<int>(at.x) + 40, static_cast<int>(at.y) + 10};
+  const auto warm = [](Color p) { return p.r > 0.3f && p.g > 0.2f && p.b < p.g; };
+  EXPECT_GT(Count(Frame(), around, warm), 20);
+  ctx_.world().FindComponent<ParticleSystem>()->Stop();
+  EXPECT_EQ(Count(Frame(), around, warm), 0);
 }
 
 TEST_F(WindowFrameTest, AnOpenDropdownShowsItsListBelowIt) {
