@@ -116,7 +116,7 @@ void UiPass::Quad(const std::array<Vec2, 4>& corners, Color color, GLuint textur
   glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
 }
 
-void UiPass::Draw(Context& context, int width, int height, double seconds) {
+void UiPass::Draw(Context& context, int width, int height) {
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_BLEND);
@@ -137,6 +137,7 @@ void UiPass::Draw(Context& context, int width, int height, double seconds) {
     frame.focused = selected->GetComponent<InputField>();
     if (frame.focused && !frame.focused->isFocused()) frame.focused = nullptr;
   }
+  const double seconds = context.clock().unscaledTime();
   frame.caretOn = std::fmod(seconds, 2 * kCaretBlinkSeconds) < kCaretBlinkSeconds;
   std::vector<Canvas*> canvases = Canvas::ActiveRootCanvases(context);
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {

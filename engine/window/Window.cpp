@@ -237,7 +237,7 @@ void Window::Draw(Context& context) {
   const GLuint target = w.composite.framebuffer();
   w.world->Draw(context, w.width, w.height, target);
   glBindFramebuffer(GL_FRAMEBUFFER, target);
-  w.ui->Draw(context, w.width, w.height, static_cast<double>(SDL_GetTicks64()) / 1000.0);
+  w.ui->Draw(context, w.width, w.height);
 }
 
 Pixels Window::ReadPixels() const {

@@ -34,8 +34,8 @@ class UiPass {
   UiPass(const UiPass&) = delete;
   UiPass& operator=(const UiPass&) = delete;
 
-  // `seconds` is real time, for the caret's blink.
-  void Draw(Context& context, int width, int height, double seconds);
+  // The caret blinks on the client's unscaled time.
+  void Draw(Context& context, int width, int height);
 
  private:
   struct Frame {

@@ -24,6 +24,9 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SkyBlend.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/window/Window.h"
 #include "engine/window/WindowInput.h"
 #include "tests/support/XvfbDisplay.h"
@@ -210,6 +213,30 @@ TEST_F(WindowFrameTest, APlayingParticleSystemShowsItsPoints) {
   EXPECT_EQ(Count(Frame(), around, warm), 0);
 }
 
+TEST_F(WindowFrameTest, TheFocusedInputFieldShowsABlinkingCaretAfterItsText) {
+  SetSky({1, 1, 1, 1}, {1, 1, 1, 1});
+  // The field: 120 by 30 around (250, 30) from the bottom left.
+  const Region field{190, 195, 310, 225};
+  const auto dark = [](Color p) { return p.r + p.g + p.b < 1.0f; };
+  EXPECT_EQ(Count(Frame(), field, dark), 0) << "no caret without the focus";
+  auto* input = ctx_.world().FindComponent<InputField>();
+  EventSystem::Of(ctx_).SetSelected(&input->object());
+  input->ActivateInputField();
+  input->TypeText("Ana");
+  const double t = ctx_.clock().unscaledTime();
+  const int phase = static_cast<int>((t - std::floor(t)) * 60);  // frames into this second
+  const Pixels on = Frame(60 - phase + 15);  // a quarter into a second: the caret is on
+  Vec2 ink;
+  const int text = Count(on, field, dark, &ink);
+  EXPECT_GT(text, 30);
+  const Pixels off = Frame(30);  // three quarters in: off
+  Vec2 letters;
+  const int without = Count(off, field, dark, &letters);
+  EXPECT_GT(without, 20) << "the text stays";
+  EXPECT_GE(text - without, 12) << "the caret is a bar at least as tall as the line";
+  EXPECT_GT(ink.x, letters.x) << "and it stands after the text";
+}
+
 TEST_F(WindowFrameTest, AnOpenDropdownShowsItsListBelowIt) {
   SetSky({0, 0, 0, 1}, {0, 0, 0, 1});
   // The dropdown is 80 by 20 at the top middle; its two entries hang below it.
@@ -223,13 +250,19 @@ TEST_F(WindowFrameTest, AnOpenDropdownShowsItsListBelowIt) {
   EXPECT_GT(Count(open, list, dark), 20) << "the entries' texts";
 }
 
-TEST_F(WindowFrameTest, AGroupAtHalfAlphaHalvesWhatIsBehindIt) {
+TEST_F(WindowFrameTest, AGroupAtHalfAlphaHalvesWhatIsBehindItAndAFillShowsItsShare) {
   SetSky({0.8f, 0.6f, 0.4f, 1}, {0.8f, 0.6f, 0.4f, 1});
   const Pixels frame = Frame();
   const Color behind = frame.At(200, 40);  // beside the fade, on the same row
   const Color faded = frame.At(270, 40);
   EXPECT_TRUE(Near(faded, {behind.r / 2, behind.g / 2, behind.b / 2, 1}, 0.04f))
       << Show(faded) << " behind " << Show(behind);
+
+  // Filled to half, the image covers the left half of its rectangle (x 230 to 310).
+  ctx_.world().Find("Fade")->GetComponent<Image>()->SetFillAmount(0.5f);
+  const Pixels half = Frame();
+  EXPECT_TRUE(Near(half.At(250, 40), faded, 0.04f)) << Show(half.At(250, 40));
+  EXPECT_TRUE(Near(half.At(290, 40), behind, 0.04f)) << Show(half.At(290, 40));
 }
 
 TEST_F(WindowFrameTest, TheJoystickKnobFollowsADragWithTheLeftButton) {
