@@ -91,8 +91,8 @@ long FrameCount(const RunOptions& options);
 std::filesystem::path BaseFolder(const RunOptions& options);
 
 // Returns the process exit code: 0 when the run completed, 2 when an option is out of bounds,
-// the scene failed to load, the events file cannot be written or a client of an online run never
-// got its character.
+// the scene failed to load, the events file cannot be written, a client of an online run never
+// got its character, or a window run's window or screenshot failed (app/WindowRun.h).
 int Run(const RunOptions& options);
 
 }  // namespace cumbre::app
