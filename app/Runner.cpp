@@ -18,6 +18,7 @@
 #include "app/GameTypes.h"
 #include "app/OnlineRun.h"
 #include "app/SampleComponents.h"
+#include "app/WindowRun.h"
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/AnimatorController.h"
@@ -40,6 +41,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/BuiltinAssets.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/EventSystem.h"
@@ -177,6 +179,24 @@ std::string CheckOnline(const RunOptions& o) {
   return {};
 }
 
+int PlayHeadless(engine::Context& ctx, const RunOptions& options) {
+  engine::ScriptedInput* input = PrepareClient(ctx, BaseFolder(options));
+  if (!input || !StartScene(ctx, options)) return 2;
+  if (options.bot && !FindRoute(ctx)) {
+    engine::log::Warn("{}: no bot route in this scene", options.scene);
+  }
+
+  ClientBots bots(ctx, *input, options, MenuPlan{});
+  const float dt = 1.0f / static_cast<float>(options.fps);
+  const long frames = FrameCount(options);
+  for (long frame = 0; frame < frames; ++frame) {
+    bots.BeforeFrame();
+    ctx.Step(dt);
+    bots.AfterFrame();
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool OverServers(const RunOptions& options) {
@@ -208,6 +228,7 @@ std::string CheckOptions(const RunOptions& options) {
   if (!(options.seconds > 0)) return OutOfBounds("--seconds", options.seconds, "more than 0");
   if (options.fps < 1 || options.fps > 1000)
     return OutOfBounds("--fps", options.fps, "from 1 to 1000 frames a second");
+  if (std::string error = CheckWindowOptions(options); !error.empty()) return error;
   if (std::string link = CheckLink(options); !link.empty()) return link;
   return CheckOnline(options);
 }
@@ -232,6 +253,7 @@ void RegisterTypes() {
 engine::ScriptedInput* PrepareClient(engine::Context& context,
                                      const std::filesystem::path& baseFolder) {
   engine::AssetRegistry::Of(context).SetBaseFolder(baseFolder);
+  engine::RegisterBuiltinRenderAssets(context);
   engine::ScriptedInput& input = engine::Input::Of(context).UseScripted();
   input.SetScreenSize(kScreenWidth, kScreenHeight);
   input.SetPlatform({.isPhone = true, .isTouchScreen = true});
@@ -262,7 +284,8 @@ BotRoute* FindRoute(engine::Context& context) {
 std::unique_ptr<BotDriver> MakeBot(engine::Context& context, engine::ScriptedInput& input,
                                    const RunOptions& options) {
   BotRoute* route = FindRoute(context);
-  if (!route || !(options.bot || route->drive)) return nullptr;
+  // In a window the person plays: a route that drives itself waits for --bot there.
+  if (!route || !(options.bot || (route->drive && !options.window))) return nullptr;
   return std::make_unique<BotDriver>(context, input, *route);
 }
 
@@ -304,19 +327,8 @@ int Run(const RunOptions& options) {
   if (!options.prefsFile.empty())
     ctx.SetPrefs(std::make_unique<engine::FilePrefs>(options.prefsFile));
 
-  engine::ScriptedInput* input = PrepareClient(ctx, BaseFolder(options));
-  if (!input || !StartScene(ctx, options)) return 2;
-  if (options.bot && !FindRoute(ctx)) {
-    engine::log::Warn("{}: no bot route in this scene", options.scene);
-  }
-
-  ClientBots bots(ctx, *input, options, MenuPlan{});
-  const float dt = 1.0f / static_cast<float>(options.fps);
-  const long frames = FrameCount(options);
-  for (long frame = 0; frame < frames; ++frame) {
-    bots.BeforeFrame();
-    ctx.Step(dt);
-    bots.AfterFrame();
+  if (const int code = options.window ? RunWindow(ctx, options) : PlayHeadless(ctx, options)) {
+    return code;
   }
   engine::log::Info("ran {} frames, {:.2f} s of game time", ctx.clock().frameCount(),
                     ctx.clock().time());

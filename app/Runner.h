@@ -48,6 +48,14 @@ struct RunOptions {
   int jitterMs = 0;
   double loss = 0;     // chance that a datagram is lost (reliable ones are resent)
   double reorder = 0;  // chance that an unreliable datagram arrives after later ones
+  // Played in a desktop window (app/WindowRun.h) in real time, until the window closes (or for
+  // `seconds` when `secondsGiven`).
+  bool window = false;
+  int width = 1280;
+  int height = 720;
+  std::string screenshot;  // a PNG of the frame at game time `at`, then the run ends
+  float at = -1;           // below 0: not given
+  bool secondsGiven = false;
 };
 
 // The bounds of the online flags: one process runs at most this many clients, and a link's
@@ -89,7 +97,7 @@ bool LoadSceneFile(engine::Context& context, const std::string& path);
 BotRoute* FindRoute(engine::Context& context);
 
 // The bot of a client whose scene is built: when the scene has a route and the route or the
-// options ask for it; else null.
+// options ask for it (in a window only the options ask); else null.
 std::unique_ptr<BotDriver> MakeBot(engine::Context& context, engine::ScriptedInput& input,
                                    const RunOptions& options);
 
@@ -102,8 +110,8 @@ long FrameCount(const RunOptions& options);
 std::filesystem::path BaseFolder(const RunOptions& options);
 
 // Returns the process exit code: 0 when the run completed, 2 when an option is out of bounds,
-// the scene failed to load, the events file cannot be written or a client of an online run never
-// got its character.
+// the scene failed to load, the events file cannot be written, a client of an online run never
+// got its character, or a window run's window or screenshot failed (app/WindowRun.h).
 int Run(const RunOptions& options);
 
 }  // namespace cumbre::app
