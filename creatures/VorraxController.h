@@ -24,6 +24,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
+#include "engine/net/CallDrops.h"
 
 namespace engine {
 class Animator;
@@ -61,7 +62,6 @@ class VorraxController : public engine::Component {
   // Damage of one strike on the train.
   static constexpr float kTrainStrike = 20;
   // The distinct (sender, call name) pairs whose drops are logged; beyond, drops are silent.
-  static constexpr size_t kMaxDropsLogged = 256;
   // A nickname longer than this is no player's and is dropped.
   static constexpr size_t kMaxNameLength = 64;
   // One damage call carries at most this much; a larger amount is no turret's and is dropped.
@@ -228,7 +228,7 @@ class VorraxController : public engine::Component {
   engine::Ref<Eventos> eventos_;
   // The key of the state call this client sent and has not seen come back; kNoKey: none.
   int pendingKey_ = kNoKey;
-  std::set<std::pair<int32_t, std::string>> dropsLogged_;
+  engine::net::CallDrops drops_;
 };
 
 }  // namespace cumbre

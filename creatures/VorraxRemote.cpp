@@ -86,8 +86,7 @@ const Value* VorraxController::OneArgument(const engine::net::RpcCall& call, Acc
 
 void VorraxController::Drop(const engine::net::RpcCall& call, const char* why,
                             engine::log::Level level) {
-  if (dropsLogged_.size() >= kMaxDropsLogged) return;
-  if (!dropsLogged_.emplace(call.sender.actor, call.method).second) return;
+  if (!drops_.First(call.sender.actor, call.method)) return;
   engine::log::Write(level,
                      fmt::format("'{}' VorraxController: \"{}\" from {} (actor {}) dropped: {}",
                                  object().name(), engine::LogText(call.method),

@@ -222,9 +222,7 @@ void DataMultiplayer::SetTransmitirLocalPos(bool on) {
 // ---- receiving ----
 
 void DataMultiplayer::Drop(const RpcCall& call, std::string_view why) {
-  const auto key = std::make_pair(call.sender.actor, call.method + ": " + std::string(why));
-  if (dropsLogged_.count(key) || dropsLogged_.size() >= kMaxDropsLogged) return;
-  dropsLogged_.insert(key);
+  if (!drops_.First(call.sender.actor, call.method, why)) return;
   engine::log::Warn("'{}': \"{}\" from actor {} ('{}') {}; dropped", object().name(), call.method,
                     call.sender.actor, engine::LogText(call.sender.nickname), why);
 }
