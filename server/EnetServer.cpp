@@ -88,8 +88,7 @@ void EnetServer::Handle(const ENetEvent& event, int64_t now) {
     }
     case ENET_EVENT_TYPE_RECEIVE: {
       PeerId id = IdOf(event.peer);
-      auto channel =
-          event.channelID == 0 ? engine::net::Channel::Reliable : engine::net::Channel::Unreliable;
+      auto channel = engine::net::ChannelOfNumber(event.channelID);
       if (peers_.contains(id)) {
         handler_.OnPeerDatagram(id, channel, {event.packet->data, event.packet->dataLength}, now);
       }
