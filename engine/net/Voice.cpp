@@ -117,6 +117,10 @@ void VoiceChat::SetOutput(AudioSource* source) {
   if (source) source->PlayStream(mix_);
 }
 
+std::shared_ptr<SampleStream> VoiceChat::mix() const {
+  return mix_;
+}
+
 const SpeakerStats* VoiceChat::Speaker(int32_t actor) const {
   auto it = mix_->speakers.find(actor);
   return it == mix_->speakers.end() ? nullptr : &it->second.stats;

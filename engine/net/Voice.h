@@ -78,6 +78,8 @@ class VoiceChat : public System, private RoomCallbacks {
   const VoiceSwitches& switches() const { return switches_; }
   // The source the other players' voices play through (a 2D source, say); none: not heard.
   void SetOutput(AudioSource* source);
+  // The mix of the other players' voices, as the output source reads it.
+  std::shared_ptr<SampleStream> mix() const;
 
   // Frames this client sent so far, and their encoded bytes.
   uint64_t framesSent() const { return framesSent_; }

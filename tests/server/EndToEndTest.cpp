@@ -9,9 +9,12 @@
 #include "engine/net/ChatClient.h"
 #include "engine/net/EnetClientTransport.h"
 #include "engine/net/EnetLibrary.h"
+#include "engine/net/Voice.h"
+#include "engine/platform/VoiceInput.h"
 #include "server/EnetServer.h"
 #include "tests/server/Harness.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/VoiceSignal.h"
 
 namespace cumbre::test {
 namespace {
@@ -81,6 +84,55 @@ TEST(EndToEnd, TwoRealClientsJoinCallWriteAndChat) {
   ASSERT_TRUE(until([&] { return a.room.Players().size() == 1; }));
   a.room.Disconnect();
   chat.Disconnect();
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+// A voice fed to one real client's microphone, in real time, comes out of the other's mix.
+TEST(EndToEnd, AVoiceTravelsBetweenTwoRealClients) {
+  ServerProcess server;
+  ASSERT_NE(server.port(), 0) << "cumbre-server did not start";
+  RegionSettings regions;
+  regions.Set("us", {"127.0.0.1", server.port()});
+  TestClient a(std::make_unique<EnetClientTransport>(regions, 2000));
+  TestClient b(std::make_unique<EnetClientTransport>(regions, 2000));
+  ScriptedVoiceInput microphone, silence;
+  VoiceChat speaking(a.room, microphone), listening(b.room, silence);
+  auto serve = [&] {
+    for (TestClient* c : {&a, &b}) c->room.Service();
+    speaking.NetworkSend();
+    listening.NetworkSend();
+  };
+  auto until = [&](auto done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!done() && std::chrono::steady_clock::now() < deadline) serve();
+    return done();
+  };
+  a.room.Connect({"us", "1", "ana"});
+  b.room.Connect({"us", "1", "bo"});
+  ASSERT_TRUE(until([&] { return a.room.IsConnected() && b.room.IsConnected(); }));
+  a.room.CreateRoom("voice", {});
+  ASSERT_TRUE(until([&] { return a.room.InRoom(); }));
+  b.room.JoinRoom("voice");
+  ASSERT_TRUE(until([&] { return b.room.InRoom() && a.room.Players().size() == 2; }));
+
+  // Every 20 ms of wall time the speaker's microphone takes a frame of the voice and the
+  // listener's audio reads a frame of its mix, as a device would.
+  const std::vector<float> sent = VoiceLikeSignal(2);
+  std::vector<float> heard;
+  std::vector<float> frame(kVoiceFrameSamples);
+  const auto start = std::chrono::steady_clock::now();
+  for (size_t frames = 0; frames * kVoiceFrameSamples < sent.size() + kVoiceRate / 2;) {
+    serve();
+    if (std::chrono::steady_clock::now() < start + std::chrono::milliseconds(20 * frames)) continue;
+    const size_t at = frames * kVoiceFrameSamples;
+    if (at + kVoiceFrameSamples <= sent.size()) microphone.Feed({sent.data() + at, frame.size()});
+    listening.mix()->Read(frame);
+    heard.insert(heard.end(), frame.begin(), frame.end());
+    ++frames;
+  }
+  ExpectHeardAsSent(sent, heard);
+  a.room.Disconnect();
+  b.room.Disconnect();
   EXPECT_EQ(server.Stop(), 0);
 }
 

@@ -62,21 +62,6 @@ void Talk(NetClients& net, std::vector<VoiceClient*> everyone, VoiceClient& spea
 }
 
 constexpr double kSeconds = 2;
-// Six whole syllables: the level of any such stretch is that of the whole.
-constexpr size_t kCompared = kVoiceRate * 3 / 2;
-
-void ExpectHeardAsSent(const std::vector<float>& sent, const VoiceClient& listener) {
-  std::span<const float> heard = FromFirstSound(listener.heard, kCompared);
-  ASSERT_EQ(heard.size(), kCompared) << "too little of the voice arrived";
-  const double ratio = Rms(heard) / Rms(std::span(sent).first(kCompared));
-  EXPECT_GT(ratio, 0.7);  // within 3 dB
-  EXPECT_LT(ratio, 1.4);
-  const std::vector<double> want = BandShares(std::span(sent).first(kCompared));
-  const std::vector<double> got = BandShares(heard);
-  for (size_t b = 0; b < want.size(); ++b) {
-    EXPECT_NEAR(got[b], want[b], 0.05) << "band " << b;
-  }
-}
 
 bool Silent(const VoiceClient& v) {
   return Rms(v.heard) < 1e-4;
@@ -94,8 +79,8 @@ TEST(VoiceChat, AVoiceArrivesAtTheOtherPlayersWithItsLevelAndSpectrum) {
   VoiceRoom r;
   const std::vector<float> sent = VoiceLikeSignal(kSeconds);
   Talk(r.net, r.all(), r.a, sent);
-  ExpectHeardAsSent(sent, r.b);
-  ExpectHeardAsSent(sent, r.c);
+  ExpectHeardAsSent(sent, r.b.heard);
+  ExpectHeardAsSent(sent, r.c.heard);
   EXPECT_TRUE(Silent(r.a)) << "the speaker does not hear itself";
   const SpeakerStats* fromA = r.b.chat->Speaker(r.a.actor());
   ASSERT_NE(fromA, nullptr);
@@ -113,10 +98,7 @@ TEST(VoiceChat, LostFramesAreStoodInForAndTheVoiceCarriesOn) {
   const SpeakerStats* fromA = r.b.chat->Speaker(r.a.actor());
   ASSERT_NE(fromA, nullptr);
   EXPECT_GT(fromA->concealed, 0u);
-  std::span<const float> heard = FromFirstSound(r.b.heard, kCompared);
-  const double ratio = Rms(heard) / Rms(std::span(sent).first(kCompared));
-  EXPECT_GT(ratio, 0.5);
-  EXPECT_LT(ratio, 1.4);
+  ExpectHeardAsSent(sent, r.b.heard, 0.5);
 }
 
 TEST(VoiceChat, NothingIsHeardWhileASwitchOrThePermissionHoldsTheVoice) {
@@ -154,7 +136,7 @@ TEST(VoiceChat, DeafeningSilencesWhatIsAlreadyQueuedAndUndeafeningHearsAgain) {
   EXPECT_TRUE(Silent(r.b));
   r.b.chat->switches().SetDeafened(false);
   Talk(r.net, r.all(), r.a, sent);
-  ExpectHeardAsSent(sent, r.b);
+  ExpectHeardAsSent(sent, r.b.heard);
 }
 
 TEST(VoiceChat, OnlyThePlayersOfTheSpeakersRoomHearIt) {
