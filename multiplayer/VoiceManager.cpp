@@ -61,9 +61,9 @@ void VoiceManager::Microfono(bool on) {
 
 void VoiceManager::ShowPermissionDialog() {
   // The dialog root shows one of its two dialogs.
-  for (auto [dialog, shown] : {std::pair{DialogRoot, true},
-                               std::pair{DeniedPermissionDialog, deniedForEver()},
-                               std::pair{RequestPermissionDialog, !deniedForEver()}}) {
+  for (auto [dialog, shown] :
+       {std::pair{DialogRoot, true}, std::pair{DeniedPermissionDialog, deniedForEver()},
+        std::pair{RequestPermissionDialog, !deniedForEver()}}) {
     if (dialog) dialog->SetActive(shown);
   }
 }

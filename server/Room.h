@@ -31,7 +31,7 @@ struct Member {
   std::string nickname;
   PropertyTable properties;
   std::set<int32_t> refusedStreams;  // views whose streams from this player were dropped, logged
-  std::optional<TokenBucket> voice;   // the voice this player may still send; full at its first
+  std::optional<TokenBucket> voice;  // the voice this player may still send; full at its first
   bool voiceDropLogged = false;
 };
 

@@ -179,8 +179,9 @@ void RoomService::Voice(PeerId peer, const msg::VoiceFrame& m, int64_t nowMs) {
   if (p.room && p.room->Voice(p.actor, m, nowMs, out_)) return;
   ++droppedVoiceFrames_;
   if (!p.room && !std::exchange(p.voiceOutsideLogged, true)) {
-    engine::log::Warn("peer {} ({}) sent voice outside a room; dropped (later frames are not logged)",
-                      peer, engine::LogText(p.info.nickname));
+    engine::log::Warn(
+        "peer {} ({}) sent voice outside a room; dropped (later frames are not logged)", peer,
+        engine::LogText(p.info.nickname));
   }
 }
 

@@ -43,8 +43,8 @@ VoiceEncoder::~VoiceEncoder() = default;
 std::vector<uint8_t> VoiceEncoder::Encode(std::span<const float> frame) {
   if (!state_->encoder || frame.size() != static_cast<size_t>(kVoiceFrameSamples)) return {};
   std::vector<uint8_t> out(kVoiceMaxEncodedBytes);
-  opus_int32 size = opus_encode_float(state_->encoder, frame.data(), kVoiceFrameSamples,
-                                      out.data(), static_cast<opus_int32>(out.size()));
+  opus_int32 size = opus_encode_float(state_->encoder, frame.data(), kVoiceFrameSamples, out.data(),
+                                      static_cast<opus_int32>(out.size()));
   if (size < 0) {
     log::Error("voice: a frame does not encode ({}); it is not sent", opus_strerror(size));
     return {};
@@ -67,9 +67,9 @@ VoiceDecoder::~VoiceDecoder() = default;
 bool VoiceDecoder::Decode(std::span<const uint8_t> encoded, std::vector<float>& out) {
   if (!state_->decoder || encoded.empty()) return false;
   std::vector<float> samples(kVoiceFrameSamples);
-  int decoded = opus_decode_float(state_->decoder, encoded.data(),
-                                  static_cast<opus_int32>(encoded.size()), samples.data(),
-                                  kVoiceFrameSamples, 0);
+  int decoded =
+      opus_decode_float(state_->decoder, encoded.data(), static_cast<opus_int32>(encoded.size()),
+                        samples.data(), kVoiceFrameSamples, 0);
   // A frame of another length than ours is as foreign as one that does not decode.
   if (decoded != kVoiceFrameSamples) return false;
   out = std::move(samples);

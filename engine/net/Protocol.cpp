@@ -75,7 +75,8 @@ struct Writer {
   void operator()(const std::vector<std::string>& list) { pk.pack(list); }
   void operator()(const Bytes& bytes) {
     pk.pack_bin(static_cast<uint32_t>(bytes.size()));
-    pk.pack_bin_body(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    pk.pack_bin_body(reinterpret_cast<const char*>(bytes.data()),
+                     static_cast<uint32_t>(bytes.size()));
   }
   template <class E>
   requires std::is_enum_v<E>

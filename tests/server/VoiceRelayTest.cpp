@@ -123,7 +123,8 @@ TEST(VoiceRelay, FramesOverTheSendersRateAreDroppedAndTheRestGoesThrough) {
     }
     // What the rate allows over the run, with the burst, and not a frame more.
     const size_t cost = k.frameBytes + server::kVoiceFrameCost;
-    const size_t allowed = (limits.voiceBurstBytes + limits.voiceBytesPerSecond * kMs / 1000) / cost;
+    const size_t allowed =
+        (limits.voiceBurstBytes + limits.voiceBytesPerSecond * kMs / 1000) / cost;
     EXPECT_LT(relayed, sent);
     EXPECT_LE(static_cast<size_t>(relayed), allowed + 1);
     EXPECT_GE(static_cast<size_t>(relayed), allowed * 95 / 100);

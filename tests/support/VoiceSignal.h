@@ -85,7 +85,8 @@ inline std::span<const float> FromFirstSound(std::span<const float> heard, size_
 inline constexpr size_t kComparedSamples = kVoiceRate * 3 / 2;
 
 // What was heard, from its first sound on, has the level of what was sent within 3 dB (or down
-// to `minRatio` of it, where frames were lost) and shares its energy among the bands as the original does.
+// to `minRatio` of it, where frames were lost) and shares its energy among the bands as the
+// original does.
 inline void ExpectHeardAsSent(std::span<const float> sent, std::span<const float> heard,
                               double minRatio = 0.7) {
   std::span<const float> arrived = FromFirstSound(heard, kComparedSamples);

@@ -69,7 +69,10 @@ bool Silent(const VoiceClient& v) {
 
 struct VoiceRoom {
   explicit VoiceRoom(LinkConditions conditions = {})
-      : net(conditions), a(Equip(net.Seat("a"))), b(Equip(net.Seat("b"))), c(Equip(net.Seat("c"))) {}
+      : net(conditions),
+        a(Equip(net.Seat("a"))),
+        b(Equip(net.Seat("b"))),
+        c(Equip(net.Seat("c"))) {}
   NetClients net;
   VoiceClient a, b, c;
   std::vector<VoiceClient*> all() { return {&a, &b, &c}; }
