@@ -40,7 +40,9 @@ VoiceClient Equip(NetClient& c, bool phone = false) {
   auto microphone = std::make_unique<ScriptedVoiceInput>(
       phone ? std::function<bool()>([&platform] { return platform.microphone().HasPermission(); })
             : std::function<bool()>());
-  VoiceClient v{&c, &platform.SetVoiceInput(std::move(microphone))};
+  VoiceClient v;
+  v.client = &c;
+  v.microphone = &platform.SetVoiceInput(std::move(microphone));
   Object* ears = c.ctx.world().CreateObject("Ears");
   ears->AddComponent<AudioListener>();
   v.output = ears->AddComponent<AudioSource>();
@@ -127,7 +129,9 @@ TEST(VoiceChat, NothingIsHeardWhileASwitchOrThePermissionHoldsTheVoice) {
     k.set(a, b);
     Talk(net, {&a, &b}, a, VoiceLikeSignal(0.5));
     EXPECT_TRUE(Silent(b));
-    if (k.phone) EXPECT_EQ(a.chat->framesSent(), 0u);
+    if (k.phone) {
+      EXPECT_EQ(a.chat->framesSent(), 0u);
+    }
   }
 }
 
@@ -148,7 +152,7 @@ TEST(VoiceChat, OnlyThePlayersOfTheSpeakersRoomHearIt) {
   VoiceClient b = Equip(net.Seat("b"));
   NetClient& elsewhere = net.Add("d");
   net.RunUntil([&] { return elsewhere.room->IsConnected(); });
-  elsewhere.room->JoinRandomOrCreate({{"map", 2}}, {.properties = {{"map", 2}}}, "other");
+  elsewhere.room->CreateRoom("other", {});
   net.RunUntil([&] { return elsewhere.room->InRoom(); });
   VoiceClient d = Equip(elsewhere);
   Talk(net, {&a, &b, &d}, a, VoiceLikeSignal(1));
