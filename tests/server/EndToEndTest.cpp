@@ -14,7 +14,7 @@
 #include "server/EnetServer.h"
 #include "tests/server/Harness.h"
 #include "tests/support/ServerProcess.h"
-#include "tests/support/VoiceSignal.h"
+#include "tests/support/VoiceExpect.h"
 
 namespace cumbre::test {
 namespace {

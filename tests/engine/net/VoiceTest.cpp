@@ -12,7 +12,7 @@
 #include "engine/net/Voice.h"
 #include "engine/platform/Platform.h"
 #include "tests/engine/net/NetClients.h"
-#include "tests/support/VoiceSignal.h"
+#include "tests/support/VoiceExpect.h"
 
 namespace cumbre::test {
 namespace {
