@@ -137,7 +137,7 @@ void EnetServer::Send(PeerId peer, engine::net::Channel channel, engine::net::By
     return;
   }
   ENetPacket* packet = enet_packet_create(datagram.data(), datagram.size(), 0);
-  if (packet && enet_peer_send(link.peer, 1, packet) == 0) return;
+  if (packet && enet_peer_send(link.peer, static_cast<enet_uint8>(channel), packet) == 0) return;
   if (packet) enet_packet_destroy(packet);
   engine::log::Warn("peer {}: a datagram could not be queued", peer);
 }

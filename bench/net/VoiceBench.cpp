@@ -91,8 +91,8 @@ void BM_VoiceBytesPerSpeaker(benchmark::State& state) {
     const SimStats heardAfter = service.network().ClientStats()[1];
     up = double(after.bytesToServer - before.bytesToServer) / kSeconds;
     down = double(heardAfter.bytesToClients - heardBefore.bytesToClients) / kSeconds;
-    upWithHeaders = up + double(after.datagramsToServer - before.datagramsToServer) /
-                             kSeconds * kHeaderBytes;
+    upWithHeaders =
+        up + double(after.datagramsToServer - before.datagramsToServer) / kSeconds * kHeaderBytes;
   }
   state.counters["speaker_kbit_per_second"] = up * 8 / 1000;
   state.counters["speaker_kbit_per_second_with_headers"] = upWithHeaders * 8 / 1000;

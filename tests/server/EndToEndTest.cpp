@@ -203,5 +203,62 @@ TEST(EndToEnd, AVanishedPeerIsLoggedOnceWhenItsConnectionTimesOut) {
   EXPECT_EQ(core.peerCount(), 0u);
 }
 
+// The server sends voice on the voice channel, so a client's state streams and voices are
+// sequenced apart.
+TEST(EndToEnd, VoiceReachesAListenerOnTheVoiceChannel) {
+  server::Server core({});
+  server::EnetServer enet(core);
+  core.SetOutput(&enet);
+  std::string error;
+  ASSERT_TRUE(enet.Start({"127.0.0.1", 0, 8, 2000}, error)) << error;
+  RegionSettings regions;
+  regions.Set("us", {"127.0.0.1", enet.port()});
+  TestClient speaker(std::make_unique<EnetClientTransport>(regions, 2000));
+  ENetHost* listener = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+  ASSERT_NE(listener, nullptr);
+  ENetAddress address{};
+  enet_address_set_host(&address, "127.0.0.1");
+  address.port = enet.port();
+  ENetPeer* peer = enet_host_connect(listener, &address, kChannelCount, 0);
+  std::vector<int> voiceChannels;  // the channel of every VoiceEvent the listener receives
+  bool listenerUp = false;
+  auto serve = [&] {
+    enet.Pass(1);
+    speaker.room.Service();
+    ENetEvent event;
+    while (enet_host_service(listener, &event, 0) > 0) {
+      if (event.type == ENET_EVENT_TYPE_CONNECT) listenerUp = true;
+      if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
+      DecodeResult decoded = DecodeDatagram({event.packet->data, event.packet->dataLength});
+      for (const Message& m : decoded.messages) {
+        if (std::holds_alternative<msg::VoiceEvent>(m)) voiceChannels.push_back(event.channelID);
+      }
+      enet_packet_destroy(event.packet);
+    }
+  };
+  auto until = [&](auto done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!done() && std::chrono::steady_clock::now() < deadline) serve();
+    return done();
+  };
+  speaker.room.Connect({"us", "1", "ana"});
+  ASSERT_TRUE(until([&] { return speaker.room.IsConnected() && listenerUp; }));
+  speaker.room.CreateRoom("v", {});
+  ASSERT_TRUE(until([&] { return speaker.room.InRoom(); }));
+  DatagramBuilder join;
+  join.Add(msg::Hello{kProtocolVersion, "1", "raw", "us"});
+  join.Add(msg::JoinRoom{"v"});
+  Bytes datagram = join.Take().front();
+  enet_peer_send(peer, 0,
+                 enet_packet_create(datagram.data(), datagram.size(), ENET_PACKET_FLAG_RELIABLE));
+  ASSERT_TRUE(until([&] { return speaker.room.Players().size() == 2; }));
+  speaker.room.SendVoice(1, Bytes(30, 7));
+  ASSERT_TRUE(until([&] { return !voiceChannels.empty(); }));
+  EXPECT_EQ(voiceChannels, std::vector<int>{static_cast<int>(Channel::Voice)});
+  speaker.room.Disconnect();
+  enet_peer_reset(peer);
+  enet_host_destroy(listener);
+}
+
 }  // namespace
 }  // namespace cumbre::test
