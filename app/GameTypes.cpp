@@ -47,6 +47,7 @@
 #include "multiplayer/MenuMultiplayer.h"
 #include "multiplayer/NetRotationSync.h"
 #include "multiplayer/SmoothSyncMovement.h"
+#include "multiplayer/VoiceManager.h"
 #include "player/Customize.h"
 #include "player/FallingObj.h"
 #include "player/ManageLocation.h"
@@ -105,6 +106,7 @@ void RegisterGameTypes() {
   RegisterAll<controlador, Customize, inputMobile, interactuar, motor, myJoystick, Posicionar>();
   RegisterAll<FallingObj, SetPos, climb, ledge, falling>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement, MenuMultiplayer>();
+  RegisterAll<VoiceManager, Permiso>();
   RegisterAll<SeleccionarJugador, SeleccionarObjeto>();
   RegisterAll<Menu, LoadAsync, LoadMenu, LoadScene, ButtonClicks, Traductor, ShowMsm>();
   RegisterAll<SoundManager>();

@@ -106,7 +106,7 @@ engine::net::RoomInfo Room::Info() const {
 }
 
 int32_t Room::Add(PeerId peer, const std::string& nickname, bool created, Outbox& out) {
-  Member member{nextActor_, peer, nickname, {}, {}};
+  Member member{nextActor_, peer, nickname, {}, {}, {}, false};
   if (members_.empty()) master_ = member.actor;
   members_.insert(std::upper_bound(members_.begin(), members_.end(), member.actor,
                                    [](int32_t actor, const Member& m) { return actor < m.actor; }),
@@ -377,6 +377,24 @@ bool Room::On(const Member& who, const msg::Stream& m, Outbox& out) {
   Broadcast(msg::StreamEvent{m.viewId, m.sequence, m.values, who.actor}, out, who.actor,
             Channel::Unreliable);
   return false;
+}
+
+bool Room::Voice(int32_t actor, const msg::VoiceFrame& m, int64_t nowMs, Outbox& out) {
+  Member* who = Find(actor);
+  if (!who) return false;
+  if (!who->voice) who->voice.emplace(limits_.voiceBytesPerSecond, limits_.voiceBurstBytes, nowMs);
+  if (!who->voice->TryTake(static_cast<int64_t>(m.frame.size() + kVoiceFrameCost), nowMs)) {
+    if (!std::exchange(who->voiceDropLogged, true)) {
+      engine::log::Warn(
+          "room \"{}\": actor {} ({}) sends voice above {} bytes a second; frames over it are "
+          "dropped (later drops are not logged)",
+          engine::LogText(name_), who->actor, engine::LogText(who->nickname),
+          limits_.voiceBytesPerSecond);
+    }
+    return false;
+  }
+  Broadcast(msg::VoiceEvent{who->actor, m.sequence, m.frame}, out, who->actor, Channel::Voice);
+  return true;
 }
 
 bool Room::On(const Member& who, const msg::LoadLevel& m, Outbox& out) {

@@ -4,6 +4,7 @@
 // of a room arrives here with the real sender.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/net/StreamOrder.h"
 #include "server/Limits.h"
 #include "server/Outbox.h"
+#include "server/TokenBucket.h"
 
 namespace server {
 
@@ -29,6 +31,8 @@ struct Member {
   std::string nickname;
   PropertyTable properties;
   std::set<int32_t> refusedStreams;  // views whose streams from this player were dropped, logged
+  std::optional<TokenBucket> voice;  // the voice this player may still send; full at its first
+  bool voiceDropLogged = false;
 };
 
 // Views per player whose refused streams are logged; beyond it they are dropped without a line.
@@ -63,6 +67,10 @@ class Room {
   // Removes a player: its objects and buffered calls go, the master passes on if it was the
   // master, and every remaining client gets one PlayerLeft.
   void Remove(int32_t actor, Outbox& out);
+
+  // A voice frame from a seated player, relayed to the others of the room with its sender on
+  // the voice channel; false when it is dropped for being over the player's voice rate.
+  bool Voice(int32_t actor, const msg::VoiceFrame& m, int64_t nowMs, Outbox& out);
 
   // A room operation from a seated player. Returns true when what the lobby shows changed.
   bool Handle(int32_t actor, const engine::net::Message& message, Outbox& out);

@@ -29,6 +29,11 @@ class RoomService {
   // The peer is gone: it leaves its room and the lobby.
   void Disconnect(PeerId peer);
   void Handle(PeerId peer, const engine::net::Message& message);
+  // A voice frame: relayed to the peer's room, or dropped when it is in none (one log line per
+  // peer: a frame or two are honestly in flight when a player leaves).
+  void Voice(PeerId peer, const msg::VoiceFrame& m, int64_t nowMs);
+  // Voice frames dropped so far: from peers in no room, or over their sender's rate.
+  uint64_t droppedVoiceFrames() const { return droppedVoiceFrames_; }
   // Sends the lobbies what changed since the last call.
   void Flush();
 
@@ -58,6 +63,7 @@ class RoomService {
     Room* room = nullptr;
     int32_t actor = 0;
     size_t roomsCreated = 0;
+    bool voiceOutsideLogged = false;
   };
   using RoomMap = std::map<std::string, std::unique_ptr<Room>>;
 
@@ -106,6 +112,7 @@ class RoomService {
   RoomDirectory* directory_ = nullptr;
   std::map<engine::net::ErrorCode, uint64_t> refusals_;
   uint64_t refusedOperations_ = 0;
+  uint64_t droppedVoiceFrames_ = 0;
 };
 
 }  // namespace server

@@ -73,6 +73,11 @@ struct Writer {
     }
   }
   void operator()(const std::vector<std::string>& list) { pk.pack(list); }
+  void operator()(const Bytes& bytes) {
+    pk.pack_bin(static_cast<uint32_t>(bytes.size()));
+    pk.pack_bin_body(reinterpret_cast<const char*>(bytes.data()),
+                     static_cast<uint32_t>(bytes.size()));
+  }
   template <class E>
   requires std::is_enum_v<E>
   void operator()(E e) { pk.pack_int64(static_cast<int64_t>(e)); }
@@ -157,6 +162,17 @@ class Reader {
       }
       list.emplace_back(item.via.str.ptr, item.via.str.size);
     }
+  }
+  // Binary fields carry voice frames only, so they are held to a frame's size.
+  void operator()(Bytes& bytes) {
+    const auto* o = Next(msgpack::type::BIN, "binary frame");
+    if (!o) return;
+    if (o->via.bin.size == 0 || o->via.bin.size > kMaxVoiceFrameBytes) {
+      return Fail(fmt::format("a frame of {} bytes is outside 1..{}", o->via.bin.size,
+                              kMaxVoiceFrameBytes));
+    }
+    const auto* data = reinterpret_cast<const uint8_t*>(o->via.bin.ptr);
+    bytes.assign(data, data + o->via.bin.size);
   }
   template <class E>
   requires std::is_enum_v<E>
@@ -296,14 +312,17 @@ constexpr std::array<std::string_view, std::variant_size_v<Message>> kMessageNam
     "ChatSubscribed",
     "ChatMessages",
     "RoomPlayers",
-    "Redirect"};
+    "Redirect",
+    "VoiceFrame",
+    "VoiceEvent"};
 
 // Bounds the unpacker itself, so a header that claims a huge container never allocates it.
-// (The ext limit counts the type byte too.)
-const msgpack::unpack_limit kUnpackLimit(kMaxListLength + 16, kMaxProperties, kMaxTextLength, 0, 32,
-                                         kMaxValueDepth + 6);
+// (The ext limit counts the type byte too; bin values are voice frames, and values never take
+// them.)
+const msgpack::unpack_limit kUnpackLimit(kMaxListLength + 16, kMaxProperties, kMaxTextLength,
+                                         kMaxVoiceFrameBytes, 32, kMaxValueDepth + 6);
 
-// Requests are the messages up to the last chat request.
+// Requests are the messages up to the last chat request, and the voice frame added later.
 constexpr size_t kLastRequest = MessageIndex<msg::ChatSetStatus>();
 
 bool DecodeOne(const msgpack::object& obj, size_t size, Message& out, std::string& error) {
@@ -316,7 +335,7 @@ bool DecodeOne(const msgpack::object& obj, size_t size, Message& out, std::strin
     error = "unknown message type";
     return false;
   }
-  if (type.via.u64 <= kLastRequest && size > kMaxRequestBytes) {
+  if (IsRequestType(type.via.u64) && size > kMaxRequestBytes) {
     error = fmt::format("{}: a request of {} bytes is over the limit of {}",
                         kMessageNames[type.via.u64], size, kMaxRequestBytes);
     return false;
@@ -442,8 +461,12 @@ std::string RequestFault(const Message& message) {
   return DecodeDatagram(encoded).error;
 }
 
+bool IsRequestType(size_t type) {
+  return type <= kLastRequest || type == MessageIndex<msg::VoiceFrame>();
+}
+
 bool IsRequest(const Message& message) {
-  return message.index() <= kLastRequest;
+  return IsRequestType(message.index());
 }
 
 std::string QuotePeerText(std::string_view text) {

@@ -252,6 +252,10 @@ bool RoomClient::Rpc(int32_t viewId, const std::string& method, RpcTarget target
   return true;
 }
 
+bool RoomClient::SendVoice(uint32_t sequence, Bytes frame) {
+  return InRoom() && Queue(msg::VoiceFrame{sequence, std::move(frame)}, Channel::Voice);
+}
+
 void RoomClient::SetSendRate(int perSecond) {
   sendRate_ = std::clamp(perSecond, 1, 1000);
 }
@@ -590,6 +594,12 @@ void RoomClient::On(const msg::StreamEvent& m) {
   StateStream stream(m.values);
   Sender sender = MakeSender(m.sender, m.viewId);
   handler->second->OnSerialize(stream, &sender);
+}
+
+void RoomClient::On(const msg::VoiceEvent& m) {
+  // Voice from a player who just left, or from this client itself, is not played.
+  if (!InRoom() || m.sender == localActor_ || !GetPlayer(m.sender)) return;
+  if (voiceHook_) voiceHook_(m.sender, m.sequence, m.frame);
 }
 
 void RoomClient::On(const msg::LevelLoad& m) {

@@ -214,3 +214,56 @@ TEST(AudioSceneTest, SourcesLoadTheirClipAndRolloffFromScenes) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A stream of a constant level, counting what it was asked for.
+struct Constant : SampleStream {
+  float level = 0.5f;
+  size_t read = 0;
+  void Read(std::span<float> out) override {
+    std::fill(out.begin(), out.end(), level);
+    read += out.size();
+  }
+};
+
+TEST_F(AudioTest, AStreamPlaysInRealTimeAtTheGainTheListenerHears) {
+  auto stream = std::make_shared<Constant>();
+  source_->volume = 0.5f;
+  source_->PlayStream(stream);
+  EXPECT_TRUE(source_->isPlaying());
+  EXPECT_EQ(source_->audibleGain(), 0.5f);
+  Steps(3, 0.01f);
+  std::vector<float> played = source_->TakeOutput();
+  ASSERT_EQ(played.size(), 3u * SampleStream::kSampleRate / 100);
+  EXPECT_FLOAT_EQ(played.front(), 0.25f);
+  EXPECT_TRUE(source_->TakeOutput().empty()) << "taken once";
+
+  source_->mute = true;
+  Steps(1, 0.01f);
+  played = source_->TakeOutput();
+  EXPECT_EQ(played.size(), 480u);
+  EXPECT_EQ(*std::max_element(played.begin(), played.end()), 0.0f);
+
+  AudioListener::SetPause(true);
+  const size_t before = stream->read;
+  Steps(2, 0.01f);
+  EXPECT_EQ(stream->read, before) << "a paused listener holds the stream";
+  AudioListener::SetPause(false);
+
+  source_->Stop();
+  EXPECT_FALSE(source_->isPlaying());
+  Steps(1, 0.01f);
+  EXPECT_EQ(stream->read, before);
+}
+
+TEST_F(AudioTest, AStreamKeepsAtMostItsLastSecondsOfOutput) {
+  source_->PlayStream(std::make_shared<Constant>());
+  Steps(AudioSource::kMaxOutputSeconds + 2, 1.0f);
+  EXPECT_EQ(source_->TakeOutput().size(),
+            size_t{AudioSource::kMaxOutputSeconds} * SampleStream::kSampleRate);
+}
+
+}  // namespace
+}  // namespace engine
