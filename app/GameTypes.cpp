@@ -31,15 +31,22 @@
 #include "frame/destroy.h"
 #include "frame/pausa.h"
 #include "menus/ButtonClicks.h"
+#include "menus/CustomizeButton.h"
 #include "menus/LoadAsync.h"
 #include "menus/LoadMenu.h"
 #include "menus/LoadScene.h"
 #include "menus/Menu.h"
 #include "menus/SeleccionarJugador.h"
 #include "menus/SeleccionarObjeto.h"
+#include "menus/SetColor.h"
+#include "menus/SettingButton.h"
 #include "menus/ShowMsm.h"
+#include "menus/SimpleButton.h"
 #include "menus/Traductor.h"
+#include "multiplayer/ControlChat.h"
 #include "multiplayer/DataMultiplayer.h"
+#include "multiplayer/FixPos.h"
+#include "multiplayer/ManagerChat.h"
 #include "multiplayer/MenuMultiplayer.h"
 #include "multiplayer/NetRotationSync.h"
 #include "multiplayer/SmoothSyncMovement.h"
@@ -101,8 +108,10 @@ void RegisterGameTypes() {
   RegisterAll<controlador, Customize, inputMobile, interactuar, motor, myJoystick, Posicionar>();
   RegisterAll<FallingObj, SetPos, climb, ledge, falling>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement, MenuMultiplayer>();
+  RegisterAll<ControlChat, ManagerChat, FixPos>();
   RegisterAll<SeleccionarJugador, SeleccionarObjeto>();
   RegisterAll<Menu, LoadAsync, LoadMenu, LoadScene, ButtonClicks, Traductor, ShowMsm>();
+  RegisterAll<SettingButton, SimpleButton, CustomizeButton, SetColor>();
   RegisterAll<SoundManager>();
   RegisterAll<step, myObject, handleIk, ManageLocation>();
 }
