@@ -14,6 +14,7 @@
 #include "engine/ui/Markup.h"
 #include "frame/Notice.h"
 #include "frame/SaveLoad.h"
+#include "multiplayer/FixPos.h"
 #include "server/InProcessService.h"
 #include "tests/frame/MapScene.h"
 #include "tests/multiplayer/ChatPanel.h"
@@ -21,6 +22,8 @@
 
 namespace cumbre::test {
 namespace {
+
+using engine::Vec2;
 
 // ---- the room chat ----
 
@@ -283,6 +286,56 @@ TEST_F(ChannelChatTest, NothingEmptyIsPublishedAndNothingTypedIsLostOffline) {
   EXPECT_EQ(offline.panel.field->text(), "hola");
   Run(200);
   EXPECT_EQ(bo.area(), "");
+}
+
+// ---- keeping a window on the screen ----
+
+// A 200 x 100 window shown at a point of an 800 x 600 screen: the half-extents are its size times
+// the canvas's scale, and a window larger than the screen is centred.
+TEST(FixPosTest, AWindowShownPastAnEdgeComesBackWithItsEdgeOnIt) {
+  struct Case {
+    const char* name;
+    float scale;
+    Vec2 size;
+    Vec2 shownAt;
+    Vec2 expected;
+  };
+  const std::vector<Case> cases = {
+      {"inside", 1, {200, 100}, {300, 200}, {300, 200}},
+      {"left", 1, {200, 100}, {20, 300}, {100, 300}},
+      {"right", 1, {200, 100}, {790, 300}, {700, 300}},
+      {"bottom", 1, {200, 100}, {400, -80}, {400, 50}},
+      {"top", 1, {200, 100}, {400, 599}, {400, 550}},
+      {"corner at scale 2", 2, {200, 100}, {900, 700}, {600, 500}},
+      {"wider than the screen", 1, {1000, 100}, {100, 300}, {400, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Context ctx;
+    engine::ContextScope scope(ctx);
+    RegisterTypes();
+    engine::Screen::Of(ctx).SetSize(800, 600);
+    FixPos* fix = nullptr;
+    engine::Object* window = nullptr;
+    {
+      engine::World::Construction construction(ctx.world());
+      engine::Object* canvasObject = ctx.world().CreateObject("Canvas");
+      canvasObject->AddComponent<engine::RectTransform>();
+      auto* canvas = canvasObject->AddComponent<engine::Canvas>();
+      canvas->constantScaleFactor = c.scale;
+      window = ctx.world().CreateObject("Window", canvasObject);
+      window->AddComponent<engine::RectTransform>()->SetSizeDelta(c.size);
+      fix = window->AddComponent<FixPos>();
+      fix->canvas = canvas;
+      window->SetActive(false);
+    }
+    window->transform().SetPosition({c.shownAt, 5});
+    window->SetActive(true);
+    const engine::Vec3 at = window->transform().position();
+    EXPECT_NEAR(at.x, c.expected.x, 1e-3f);
+    EXPECT_NEAR(at.y, c.expected.y, 1e-3f);
+    EXPECT_EQ(at.z, 0);
+  }
 }
 
 }  // namespace
