@@ -26,6 +26,7 @@
 #include "engine/net/RoomClient.h"
 #include "frame/ManageGame.h"
 #include "frame/SaveLoad.h"
+#include "multiplayer/ManagerChat.h"
 
 namespace cumbre::app {
 
@@ -36,6 +37,8 @@ using Stage = OnlineStage;
 namespace {
 
 constexpr const char* kRoomName = "race";
+// The text-chat application of this deployment: the channel chat's players meet under it.
+constexpr const char* kChatAppId = "cumbre-chat";
 
 constexpr const char* StageName(Stage stage) {
   switch (stage) {
@@ -129,6 +132,8 @@ bool OnlineRace::AddClient(int index, const std::optional<std::string>& scene) {
   client->input = PrepareClient(ctx, BaseFolder(options_));
   if (!client->input || (scene && !AddScene(ctx, *scene))) return false;
   client->room = &engine::net::RoomClient::Install(ctx, Transport());
+  // The channel chat reaches the same service.
+  ctx.Install<ChatDeployment>(ChatDeployment{[this] { return Transport(); }, kChatAppId});
   client->room->SetAutomaticallySyncScene(true);
   if (scene) {
     SaveLoad::multijugador.get() = true;

@@ -33,6 +33,7 @@ constexpr Vec2 kRoomSend{-50, 45};
 constexpr Vec2 kOpenPublicChat{-90, 260};
 constexpr Vec2 kPublicField{160, 45};
 constexpr Vec2 kPublicSend{350, 45};
+constexpr Vec2 kClosePublicChat{370, 260};
 
 struct ChatPlayer : OnlineClient {
   engine::ScriptedInput& script() const {
@@ -133,14 +134,24 @@ TEST_F(CourseChatTest, PlayersTalkInTheRoomChatAndOnThePublicChannel) {
   ASSERT_TRUE(a.Find<ManagerChat>("PublicChat")->connected());
   Say(a, kPublicField, kPublicSend, "hola a todos");
   Play(300);
-  // Bruno opens both later: the channel's history shows Ana's line.
+  // Ana closes the public window; her chat stays connected long past the service's timeout, and
+  // Bruno, opening both later, finds her line in the channel's history.
+  Tap(a, kClosePublicChat);
+  EXPECT_EQ(a.Find<engine::RectTransform>("PublicWindow"), nullptr);
+  Play(12000);
+  EXPECT_TRUE(a.Find<ManagerChat>("PublicChat")->connected());
   Tap(b, kOpenRoomChat);
   EXPECT_FALSE(b.Unread().object().activeSelf());
   Tap(b, kOpenPublicChat);
   Play(300);
-  const std::string publicLine = "\n <color=#00ffffff>Ana123</color>: hola a todos";
-  EXPECT_EQ(a.Find<engine::Text>("Area")->text, publicLine);
-  EXPECT_EQ(b.Find<engine::Text>("Area")->text, publicLine);
+  Say(b, kPublicField, kPublicSend, "hola Ana");
+  Play(300);
+  const std::string lines =
+      "\n <color=#00ffffff>Ana123</color>: hola a todos"
+      "\n <color=#00ffffff>Bruno456</color>: hola Ana";
+  EXPECT_EQ(a.Find<engine::Text>("Area"), nullptr);  // in the closed window
+  EXPECT_EQ(a.Find<ManagerChat>("PublicChat")->areaMsm->text, lines);
+  EXPECT_EQ(b.Find<engine::Text>("Area")->text, lines);
 }
 
 }  // namespace
