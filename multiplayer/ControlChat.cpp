@@ -85,7 +85,7 @@ void ControlChat::OpenChat(bool b) {
 
 void ControlChat::ShowMsm(const std::string& line) {
   std::erase_if(mensajes, [](const engine::Ref<engine::Transform>& shown) { return !shown; });
-  if (static_cast<int>(mensajes.size()) > MaxMsm) DropOldest();
+  if (!mensajes.empty() && static_cast<int>(mensajes.size()) > MaxMsm) DropOldest();
   CountUnread();
   if (!mensaje || !grid) {
     engine::log::Error("'{}': the chat needs its line template and grid; the line is not shown",

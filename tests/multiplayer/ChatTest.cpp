@@ -85,15 +85,25 @@ TEST_F(RoomChatTest, TheUnreadCounterCountsWhileClosedAndOpeningClearsIt) {
   EXPECT_EQ(ana.Lines().size(), 3u);
 }
 
-// With MaxMsm 8 the grid peaks at 9 lines, the oldest going first.
-TEST_F(RoomChatTest, TheGridKeepsTheNewestNineLinesInOrder) {
-  for (int i = 0; i < 12; ++i) Emit(*a_, "l" + std::to_string(i));
-  Frame();
-  std::vector<std::string> expected;
-  for (int i = 3; i < 12; ++i) expected.push_back("l" + std::to_string(i));
-  EXPECT_EQ(ana.Lines(), expected);
-  engine::ContextScope scope(*a_->ctx);
-  EXPECT_EQ(ana.grid->object().children().size(), 9u);
+// The grid peaks at MaxMsm + 1 lines (9 with the default 8), the oldest going first; a scene's
+// MaxMsm below 0 shows the newest line alone.
+TEST_F(RoomChatTest, TheGridKeepsTheNewestLinesInOrder) {
+  struct Case {
+    int maxMsm;
+    int shown;
+  };
+  for (const Case& c : {Case{8, 9}, Case{0, 1}, Case{-3, 1}}) {
+    SCOPED_TRACE(c.maxMsm);
+    ChatPanel panel = ChatPanel::Build(*a_->ctx, "ControlChat");
+    panel.room->MaxMsm = c.maxMsm;
+    for (int i = 0; i < 12; ++i) Emit(*a_, "l" + std::to_string(i));
+    Frame();
+    std::vector<std::string> expected;
+    for (int i = 12 - c.shown; i < 12; ++i) expected.push_back("l" + std::to_string(i));
+    EXPECT_EQ(panel.Lines(), expected);
+    engine::ContextScope scope(*a_->ctx);
+    EXPECT_EQ(panel.grid->object().children().size(), static_cast<size_t>(c.shown));
+  }
 }
 
 TEST_F(RoomChatTest, NothingEmptyIsSentAndEnterSendsOnlyWithReturnHeld) {
