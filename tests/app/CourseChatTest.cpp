@@ -62,7 +62,13 @@ struct ChatPlayer : OnlineClient {
   }
 };
 
-class CourseChatTest : public OnlineCourseRoom<ChatPlayer> {
+// The text-chat service of the test's deployment. A base before the room, so it is gone only
+// after the clients whose chats hold its transports.
+struct ChatService {
+  server::InProcessService chat_{37};
+};
+
+class CourseChatTest : private ChatService, public OnlineCourseRoom<ChatPlayer> {
  protected:
   CourseChatTest() : OnlineCourseRoom(31, "scenes/course.json") {}
 
@@ -109,8 +115,6 @@ class CourseChatTest : public OnlineCourseRoom<ChatPlayer> {
     }
     return nullptr;
   }
-
-  server::InProcessService chat_{37};
 };
 
 TEST_F(CourseChatTest, PlayersTalkInTheRoomChatAndOnThePublicChannel) {
