@@ -1,7 +1,5 @@
 #include "menus/SetColor.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
