@@ -35,15 +35,22 @@
 #include "frame/pausa.h"
 #include "frame/playerHealth.h"
 #include "menus/ButtonClicks.h"
+#include "menus/CustomizeButton.h"
 #include "menus/LoadAsync.h"
 #include "menus/LoadMenu.h"
 #include "menus/LoadScene.h"
 #include "menus/Menu.h"
 #include "menus/SeleccionarJugador.h"
 #include "menus/SeleccionarObjeto.h"
+#include "menus/SetColor.h"
+#include "menus/SettingButton.h"
 #include "menus/ShowMsm.h"
+#include "menus/SimpleButton.h"
 #include "menus/Traductor.h"
+#include "multiplayer/ControlChat.h"
 #include "multiplayer/DataMultiplayer.h"
+#include "multiplayer/FixPos.h"
+#include "multiplayer/ManagerChat.h"
 #include "multiplayer/MenuMultiplayer.h"
 #include "multiplayer/NetRotationSync.h"
 #include "multiplayer/SmoothSyncMovement.h"
@@ -107,8 +114,10 @@ void RegisterGameTypes() {
   RegisterAll<FallingObj, SetPos, climb, ledge, falling>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement, MenuMultiplayer>();
   RegisterAll<VoiceManager, Permiso>();
+  RegisterAll<ControlChat, ManagerChat, FixPos>();
   RegisterAll<SeleccionarJugador, SeleccionarObjeto>();
   RegisterAll<Menu, LoadAsync, LoadMenu, LoadScene, ButtonClicks, Traductor, ShowMsm>();
+  RegisterAll<SettingButton, SimpleButton, CustomizeButton, SetColor>();
   RegisterAll<SoundManager>();
   RegisterAll<step, myObject, handleIk, ManageLocation>();
   RegisterAll<VorraxController, ChaseSound, ManageAI>();

@@ -26,6 +26,7 @@
 #include "engine/net/RoomClient.h"
 #include "frame/ManageGame.h"
 #include "frame/SaveLoad.h"
+#include "multiplayer/ManagerChat.h"
 
 namespace cumbre::app {
 
@@ -36,6 +37,8 @@ using Stage = OnlineStage;
 namespace {
 
 constexpr const char* kRoomName = "race";
+// The text-chat application of this deployment: the channel chat's players meet under it.
+constexpr const char* kChatAppId = "cumbre-chat";
 
 constexpr const char* StageName(Stage stage) {
   switch (stage) {
@@ -131,6 +134,8 @@ bool OnlineRace::AddClient(int index, const std::optional<std::string>& scene) {
   std::unique_ptr<engine::net::ClientTransport> transport = Transport();
   if (!transport) return false;
   client->room = &engine::net::RoomClient::Install(ctx, std::move(transport));
+  // The channel chat reaches the same service.
+  ctx.Install<ChatDeployment>(ChatDeployment{[this] { return Transport(); }, kChatAppId});
   client->room->SetAutomaticallySyncScene(true);
   if (scene) {
     SaveLoad::multijugador.get() = true;

@@ -23,6 +23,7 @@
 #include "frame/PropertyKeys.h"
 #include "frame/RisingPoint.h"
 #include "frame/SaveLoad.h"
+#include "multiplayer/ControlChat.h"
 #include "multiplayer/SmoothSyncMovement.h"
 #include "player/controlador.h"
 #include "player/handleIk.h"
@@ -264,6 +265,9 @@ void DataMultiplayer::OnCrouch(const RpcCall& call) {
 void DataMultiplayer::OnChat(const RpcCall& call) {
   if (!Arity(call, 1)) return;
   if (!call.Arg(0).Is<std::string>()) return Drop(call, "without a text");
+  if (CharacterCount(call.Arg(0).AsString()) > kMaxChatCharacters) {
+    return Drop(call, fmt::format("with a line over {} characters", kMaxChatCharacters));
+  }
   ShowChat(call.sender.nickname, call.Arg(0).AsString());
 }
 
