@@ -179,12 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
                               ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The stretch after the bell's: three scrap pickups taken with the pick-up button into one
-// inventory slot, a platform that drops under the character and comes back, and a boulder that
-// rolls down its own lane beside the bot.
+// The stretch after the elevator's, from where the bot lands: three scrap pickups taken with the
+// pick-up button into one inventory slot, a platform that drops under the character and comes
+// back, and a boulder that rolls down its own lane beside the bot.
 TEST_F(CourseTest, ScrapIntoTheInventoryPastTheFallingPlatformAndTheBoulder) {
   ASSERT_NO_FATAL_FAILURE(Load());
-  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("Scrap1"), route->waypoints.size() - 1));
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("ItemsWP0"), route->waypoints.size() - 1));
   float nearest = 1e9f;
   for (float t = 0; t < 20 && !bot->finished(); t += kDt) {
     Frame();
@@ -206,6 +206,7 @@ TEST_F(CourseTest, ScrapIntoTheInventoryPastTheFallingPlatformAndTheBoulder) {
   EXPECT_EQ(hazards, (std::vector<std::string>{"platform drop", "rolling start", "rolling end",
                                                "platform back"}));
   EXPECT_GT(nearest, 2.0f);
+  ExpectNoWarnings();
 }
 
 // The ledge wall's waypoints: the events show the grab, the letting go, the second grab and the
