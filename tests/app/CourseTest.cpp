@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -33,7 +34,8 @@ constexpr const char* kCourse = "scenes/course.json";
 
 class CourseTest : public ::testing::Test {
  protected:
-  CourseTest() : scope_(ctx) {
+  // `seed` seeds the client's random source, which picks where the room's items lie.
+  explicit CourseTest(uint64_t seed = 1) : ctx("client", seed), scope_(ctx) {
     RegisterTypes();
     ctx.journal().SetSink([this](const nlohmann::json& record) { records.push_back(record); });
   }
@@ -181,12 +183,26 @@ INSTANTIATE_TEST_SUITE_P(
                               ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The stretch after the bell's: three scrap pickups taken with the pick-up button into one
-// inventory slot, a platform that drops under the character and comes back, and a boulder that
-// rolls down its own lane beside the bot.
-TEST_F(CourseTest, ScrapIntoTheInventoryPastTheFallingPlatformAndTheBoulder) {
+// A seed of the client's random source, and the placement of the scraps it draws.
+struct ScrapPlacement {
+  const char* name;
+  uint64_t seed;
+  int randomIndex;
+};
+
+class CourseScrapTest : public CourseTest, public ::testing::WithParamInterface<ScrapPlacement> {
+ protected:
+  CourseScrapTest() : CourseTest(GetParam().seed) {}
+};
+
+// The stretch after the elevator's, from where the bot lands, with the scraps at either of their
+// places: three scrap pickups taken with the pick-up button into one inventory slot, a platform
+// that drops under the character and comes back, and a boulder that rolls down its own lane
+// beside the bot.
+TEST_P(CourseScrapTest, ScrapIntoTheInventoryPastTheFallingPlatformAndTheBoulder) {
   ASSERT_NO_FATAL_FAILURE(Load());
-  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("Scrap1"), route->waypoints.size() - 1));
+  ASSERT_EQ(ManageGame::mg.get()->randomIndex, GetParam().randomIndex);
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("ItemsWP0"), route->waypoints.size() - 1));
   float nearest = 1e9f;
   for (float t = 0; t < 20 && !bot->finished(); t += kDt) {
     Frame();
@@ -208,7 +224,13 @@ TEST_F(CourseTest, ScrapIntoTheInventoryPastTheFallingPlatformAndTheBoulder) {
   EXPECT_EQ(hazards, (std::vector<std::string>{"platform drop", "rolling start", "rolling end",
                                                "platform back"}));
   EXPECT_GT(nearest, 2.0f);
+  ExpectNoWarnings();
 }
+
+INSTANTIATE_TEST_SUITE_P(Course, CourseScrapTest,
+                         ::testing::Values(ScrapPlacement{"FirstPlaces", 1, 0},
+                                           ScrapPlacement{"SecondPlaces", 2, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The ledge wall's waypoints: the events show the grab, the letting go, the second grab and the
 // climb onto the top, in that order.
