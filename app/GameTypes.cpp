@@ -1,6 +1,10 @@
 #include "app/GameTypes.h"
 
+#include "audio/RandomSound.h"
+#include "audio/SetListener.h"
+#include "audio/SetVolume.h"
 #include "audio/SoundManager.h"
+#include "audio/SoundNpc.h"
 #include "camera/OrbitRig.h"
 #include "camera/RigCameraControl.h"
 #include "camera/cam.h"
@@ -107,7 +111,7 @@ void RegisterGameTypes() {
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement, MenuMultiplayer>();
   RegisterAll<SeleccionarJugador, SeleccionarObjeto>();
   RegisterAll<Menu, LoadAsync, LoadMenu, LoadScene, ButtonClicks, Traductor, ShowMsm>();
-  RegisterAll<SoundManager>();
+  RegisterAll<SoundManager, SetVolume, SetListener, RandomSound, SoundNpc>();
   RegisterAll<step, myObject, handleIk, ManageLocation>();
   RegisterAll<VorraxController, ChaseSound, ManageAI>();
 }
