@@ -18,6 +18,7 @@
 #include "player/handleIk.h"
 #include "player/myObject.h"
 #include "player/step.h"
+#include "tests/fixtures/audio/SoundPlayer.h"
 #include "tests/fixtures/player/Course.h"
 #include "tests/player/CharacterScene.h"
 #include "tests/player/TouchScene.h"
@@ -49,7 +50,7 @@ class StepTest : public TouchFixture {
     SceneOptions options = CharacterOnAFloor(ctx, buttons, [this](MapScene& s, engine::World& w) {
       camera = MainCamera(w, {10, 1.6f, -2});
       s.game->MainCamara = &camera->transform();
-      s.game->sm = w.CreateObject("Sounds")->AddComponent<SoundManager>();
+      s.game->sm = SoundPlayer(w);
       location = w.CreateObject("Location")->AddComponent<ManageLocation>();
       align = w.CreateObject("Align")->AddComponent<Posicionar>();
       s.game->posicionar = align;
@@ -145,11 +146,13 @@ TEST_F(StepTest, WalkingOverTheSlabsStepsWithEachSurfacesClipsAndKeepsThemOnAnUn
   // Each step went to the sound player as the character's step sound.
   const auto sounds = Records("sound");
   ASSERT_EQ(sounds.size(), steps.size());
-  EXPECT_EQ(sounds[0]["template"], step::kSoundTemplate);
-  EXPECT_EQ(sounds[0]["clips"], json::array({"step wood 1", "step wood 2"}));
-  EXPECT_EQ(sounds[0]["minDistance"], 0);
+  EXPECT_EQ(sounds[0]["object"], step::kSoundTemplate);
+  const std::string first = sounds[0]["clip"];
+  EXPECT_TRUE(first == "step wood 1" || first == "step wood 2") << first;
+  // A distance of 0 asks for the template's own.
+  EXPECT_EQ(sounds[0]["minDistance"], engine::AudioSource{}.minDistance);
   EXPECT_EQ(sounds[0]["spatialBlend"], 1);
-  EXPECT_EQ(sounds[0]["play"], true);
+  EXPECT_EQ(sounds[0]["oneShot"], false);
 }
 
 TEST_F(StepTest, AFootfallSoundsOnlyInTheWalkBandWithTheStickPushedOrAboveTheRunThreshold) {
@@ -230,7 +233,7 @@ TEST_F(StepTest, AForcedStepIgnoresTheDelayAndSetsAShorterOne) {
   const auto sounds = Records("sound");
   ASSERT_EQ(sounds.size(), 2u);
   EXPECT_FLOAT_EQ(sounds[1]["volume"].get<float>(), step::kForcedVolume);
-  EXPECT_EQ(sounds[1]["template"], step::kSoundTemplate);
+  EXPECT_EQ(sounds[1]["object"], step::kSoundTemplate);
 }
 
 TEST_F(StepTest, WithoutClipsAStepPlaysNothingAndLeavesTheDelay) {
