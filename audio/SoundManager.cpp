@@ -29,8 +29,9 @@ void SoundManager::OnCreate() {
     for (engine::Object* child : children.front()->children()) {
       auto* source = child->GetComponent<engine::AudioSource>();
       if (!source) {
-        engine::log::Warn("'{}': template '{}' has no audio source; sounds naming it are not played",
-                          object().name(), child->name());
+        engine::log::Warn(
+            "'{}': template '{}' has no audio source; sounds naming it are not played",
+            object().name(), child->name());
         continue;
       }
       sourcesDic[child->name()] = source;
@@ -50,12 +51,9 @@ void SoundManager::PlayClipAtPoint(engine::Vec3 pos, float volumen, float minDis
                      true);
 }
 
-engine::Transform* SoundManager::PlayClipAtPointOut(engine::Vec3 pos, float volumen,
-                                                    float minDistance, float maxDistance,
-                                                    const Clips& sonidos,
-                                                    const std::string& effectName,
-                                                    const Clip& sonido, float sound3d,
-                                                    bool playAudio) {
+engine::Transform* SoundManager::PlayClipAtPointOut(
+    engine::Vec3 pos, float volumen, float minDistance, float maxDistance, const Clips& sonidos,
+    const std::string& effectName, const Clip& sonido, float sound3d, bool playAudio) {
   bool known = true;
   const engine::AudioSource* pattern = Template(effectName, known);
   if (!known) {
@@ -65,8 +63,8 @@ engine::Transform* SoundManager::PlayClipAtPointOut(engine::Vec3 pos, float volu
   }
   const Clip* clip = playAudio ? Pick(sonidos, sonido) : &sonido;
   if (playAudio && !clip) {
-    engine::log::Warn("'{}': a '{}' sound with no clip to play; nothing is played",
-                      object().name(), effectName);
+    engine::log::Warn("'{}': a '{}' sound with no clip to play; nothing is played", object().name(),
+                      effectName);
     return nullptr;
   }
   engine::AudioSource* source =

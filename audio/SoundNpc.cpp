@@ -18,7 +18,9 @@ void RandomSoundNpc::PlaySound(SoundManager* sm) {
   const engine::Transform* from = pos ? pos.get() : parent.get();
   if (!clip || !player || !from) {
     engine::log::Warn("sound pack '{}': no {}; nothing is played", idPackSound,
-                      !clip ? "clip" : !player ? "sound player" : "place to play from");
+                      !clip     ? "clip"
+                      : !player ? "sound player"
+                                : "place to play from");
     return;
   }
   engine::Transform* sound =

@@ -24,8 +24,8 @@ struct RandomSoundNpc {
   float minDistance = 6;
   float maxDistance = 15;
   float volumen = 1;
-  int Sound3D = 1;       // the spatial blend
-  int ActualNumber = 0;  // the clip last played
+  int Sound3D = 1;                        // the spatial blend
+  int ActualNumber = 0;                   // the clip last played
   engine::Ref<engine::Transform> pos;     // where the sound starts
   engine::Ref<engine::Transform> parent;  // what the sound follows; may be empty
 
@@ -39,7 +39,7 @@ class SoundNpc : public engine::Component {
  public:
   std::vector<RandomSoundNpc> randomSound;
   bool StartEnable = true;
-  int actualRandomSound = -1;  // index of the current pack; -1 before one is chosen
+  int actualRandomSound = -1;    // index of the current pack; -1 before one is chosen
   engine::Ref<SoundManager> sm;  // empty: the game manager's
 
   void OnCreate() override;
