@@ -314,9 +314,11 @@ TEST_F(CourseTest, TheSoundsOfARunAreJournalledWithTheGainTheCameraHearsThemWith
     }
   }
   EXPECT_GE(gusts, 1);
-  // The character's pains and vault are its own: heard whole, or at the vault's own volume.
+  // The character's jumps, pains and vault are its own: heard at their whole volume.
   ASSERT_FALSE(byObject["global"].empty());
-  for (const auto& s : byObject["global"]) EXPECT_FLOAT_EQ(s["gain"].get<float>(), 1) << s.dump();
+  for (const auto& s : byObject["global"]) {
+    EXPECT_FLOAT_EQ(s["gain"].get<float>(), s["volume"].get<float>()) << s.dump();
+  }
   ASSERT_FALSE(byObject["jugador"].empty());
   EXPECT_NEAR(byObject["jugador"][0]["gain"].get<float>(), 0.3f, 1e-5f);
   // The music starts once and reaches its volume; the monster's chase starts its own.
