@@ -2,6 +2,8 @@
 
 #include "audio/Glide.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Context.h"
+#include "engine/core/JournalFields.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 
@@ -26,11 +28,7 @@ void SetVolume::SetModifierValue(float value) {
   StopRoutine("ISetModifiereValue");
   modifier.amount = value;
   if (value == modifierValue) return;
-  StartRoutine("ISetModifiereValue",
-               Glide(clock(), modifierValue, value, modifier.timeToReach, [this](float v) {
-                 modifierValue = v;
-                 Apply();
-               }));
+  StartRoutine("ISetModifiereValue", ISetModifiereValue(value));
 }
 
 void SetVolume::SetDisTo(float distance) {
@@ -46,6 +44,15 @@ void SetVolume::Apply() {
   if (source) source->volume = sourceVolume * modifierValue;
 }
 
+// A glide that ends is a "volume" record: what the listener hears of the source from then on.
+void SetVolume::Record(const char* glide) const {
+  context().journal().Record("volume", {{"object", object().name()},
+                                        {"glide", glide},
+                                        {"volume", sourceVolume},
+                                        {"modifier", modifierValue},
+                                        {"gain", source ? source->audibleGain() : 0.0f}});
+}
+
 engine::Routine SetVolume::GlideBase(float amount) {
   return Glide(clock(), sourceVolume, amount, TimeToReach, [this](float v) {
     sourceVolume = v;
@@ -53,10 +60,23 @@ engine::Routine SetVolume::GlideBase(float amount) {
   });
 }
 
+engine::Routine SetVolume::GlideModifier(float value) {
+  return Glide(clock(), modifierValue, value, modifier.timeToReach, [this](float v) {
+    modifierValue = v;
+    Apply();
+  });
+}
+
+engine::Routine SetVolume::ISetModifiereValue(float value) {
+  co_await GlideModifier(value);
+  Record("modifier");
+}
+
 engine::Routine SetVolume::SetVolumeTo1(float amount) {
   if (!source || amount == sourceVolume) co_return;
   if (amount > 0 && !source->isPlaying()) source->Play();
   co_await GlideBase(amount);
+  Record("volume");
   if (amount > 0 || !source || !source->isPlaying()) co_return;
   if (destruir) {
     world().Destroy(&object());

@@ -49,7 +49,10 @@ class SetVolume : public engine::Component {
  private:
   engine::Routine SetVolumeTo1(float amount);
   engine::Routine GlideBase(float amount);
+  engine::Routine ISetModifiereValue(float value);
+  engine::Routine GlideModifier(float value);
   void Apply();
+  void Record(const char* glide) const;
 };
 
 }  // namespace cumbre

@@ -326,7 +326,9 @@ TEST_F(CourseTest, TheSoundsOfARunAreJournalledWithTheGainTheCameraHearsThemWith
   EXPECT_EQ(byObject["Music"][0]["clip"], "course music");
   ASSERT_EQ(byObject["ChaseMusic"].size(), 1u);
   for (SetVolume* volume : ctx.world().FindComponents<SetVolume>()) {
-    if (volume->object().name() == "Music") EXPECT_EQ(volume->sourceVolume, 0.5f);
+    if (volume->object().name() == "Music") {
+      EXPECT_EQ(volume->sourceVolume, 0.5f);
+    }
   }
   ExpectNoWarnings();
 }

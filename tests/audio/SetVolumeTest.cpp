@@ -45,6 +45,13 @@ TEST_F(SetVolumeTest, AFadeInStartsAStoppedSourceGlidesLinearlyAndEndsExactlyOnI
   EXPECT_EQ(source->volume, 0.5f);
   EXPECT_EQ(volume->sourceVolume, 0.5f);
   EXPECT_FALSE(volume->IsRoutineRunning("SetVolumeTo1"));
+  // The glide's end is in the journal with what the listener hears from then on.
+  const auto ends = Records("volume");
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0]["object"], "Music");
+  EXPECT_EQ(ends[0]["glide"], "volume");
+  EXPECT_EQ(ends[0]["volume"], 0.5f);
+  EXPECT_EQ(ends[0]["gain"], 0.5f);
 }
 
 TEST_F(SetVolumeTest, AFadeToSilenceStopsTheSourceOrRemovesTheObject) {
@@ -138,6 +145,11 @@ TEST_F(SetVolumeTest, AModifierOfAHalfHalvesTheAudibleVolumeThroughoutAGlide) {
   Frames(31);
   EXPECT_EQ(volume->modifierValue, 1);
   EXPECT_FLOAT_EQ(source->volume, 0.8f);
+  const auto ends = Records("volume");
+  ASSERT_EQ(ends.size(), 3u);
+  EXPECT_EQ(ends[2]["glide"], "modifier");
+  EXPECT_EQ(ends[2]["modifier"], 1);
+  EXPECT_FLOAT_EQ(ends[2]["gain"].get<float>(), 0.8f);
 }
 
 TEST_F(SetVolumeTest, ASecondRequestContinuesFromTheVolumeReached) {
