@@ -1,6 +1,7 @@
 // Footsteps, the objects held in the hands and the position checkpoint on the male character
 // template, spawned by the game manager on a floor with the real touch controls: tagged slabs
-// on the floor give the surfaces, the sound player records what it is asked to play.
+// on the floor give the surfaces, and every sound the sound player plays is a record.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -131,8 +132,8 @@ TEST_F(StepTest, WalkingOverTheSlabsStepsWithEachSurfacesClipsAndKeepsThemOnAnUn
     EXPECT_EQ(s["copy"], false);
     EXPECT_FLOAT_EQ(s["volume"].get<float>(), step::kLocalVolume);
     const std::string surface = s["surface"];
-    const std::string clip = "step " + surface + " 1";
-    EXPECT_EQ(s["clips"][0], clip) << "at z " << z;
+    EXPECT_THAT(s["clip"].get<std::string>(), testing::StartsWith("step " + surface + " "))
+        << "at z " << z;
     if (z < kWoodEnd - 0.1f) {
       EXPECT_EQ(surface, "wood") << "at z " << z;
     }
