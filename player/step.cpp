@@ -138,11 +138,13 @@ bool step::PlayLocal(Kind kind) {
   if (!player || sonido.empty()) return false;
   const bool forced = kind == Kind::Forced;
   const float volume = forced ? kForcedVolume : kLocalVolume;
+  // Started where it is heard, so that its record has the gain the camera hears it with.
+  engine::Camera* main = forced ? nullptr : engine::Camera::Main();
+  const engine::Vec3 at = main ? main->transform().position() : startPos;
   engine::Transform* sound =
-      player->PlayClipAtPointOut(startPos, volume, 0, 0, sonido, kSoundTemplate, {}, 1, true);
+      player->PlayClipAtPointOut(at, volume, 0, 0, sonido, kSoundTemplate, {}, 1, true);
   if (!sound) return false;
-  engine::Camera* main = engine::Camera::Main();
-  if (!forced && main) {
+  if (main) {
     sound->SetParent(&main->transform(), false);
     sound->SetLocalPosition({0, 0, 0});
   }

@@ -154,6 +154,11 @@ TEST_F(StepTest, WalkingOverTheSlabsStepsWithEachSurfacesClipsAndKeepsThemOnAnUn
   EXPECT_EQ(sounds[0]["minDistance"], engine::AudioSource{}.minDistance);
   EXPECT_EQ(sounds[0]["spatialBlend"], 1);
   EXPECT_EQ(sounds[0]["oneShot"], false);
+  // A step of one's own walk is heard from the camera.
+  const Vec3 eye = camera->transform().position();
+  for (const json& sound : sounds) {
+    EXPECT_EQ(sound["position"], json::array({eye.x, eye.y, eye.z}));
+  }
 }
 
 TEST_F(StepTest, AFootfallSoundsOnlyInTheWalkBandWithTheStickPushedOrAboveTheRunThreshold) {
