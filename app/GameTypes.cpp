@@ -1,6 +1,10 @@
 #include "app/GameTypes.h"
 
+#include "audio/RandomSound.h"
+#include "audio/SetListener.h"
+#include "audio/SetVolume.h"
 #include "audio/SoundManager.h"
+#include "audio/SoundNpc.h"
 #include "camera/OrbitRig.h"
 #include "camera/RigCameraControl.h"
 #include "camera/cam.h"
@@ -118,7 +122,7 @@ void RegisterGameTypes() {
   RegisterAll<SeleccionarJugador, SeleccionarObjeto>();
   RegisterAll<Menu, LoadAsync, LoadMenu, LoadScene, ButtonClicks, Traductor, ShowMsm>();
   RegisterAll<SettingButton, SimpleButton, CustomizeButton, SetColor>();
-  RegisterAll<SoundManager>();
+  RegisterAll<SoundManager, SetVolume, SetListener, RandomSound, SoundNpc>();
   RegisterAll<step, myObject, handleIk, ManageLocation>();
   RegisterAll<VorraxController, ChaseSound, ManageAI>();
 }

@@ -1,5 +1,6 @@
 #include "creatures/ChaseSound.h"
 
+#include "audio/SetVolume.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Registry.h"
 #include "frame/ManageGame.h"
@@ -20,6 +21,7 @@ void ChaseSound::StartSound(const std::string& namePlayer) {
   if (!namePlayer.empty() && namePlayer != LocalName()) return;
   const bool restart = !namePlayer.empty() && clock().time() <= tiempo;
   (restart ? restartSound : startSound).Invoke();
+  ModifierValues(kDuckSeconds, 0);
   isPlaySound = true;
 }
 
@@ -27,13 +29,23 @@ void ChaseSound::StopSound() {
   if (!isPlaySound) return;
   tiempo = clock().time() + kRestartWindow;
   stopSound.Invoke();
+  ModifierValues(kRestoreSeconds, 1);
   isPlaySound = false;
+}
+
+void ChaseSound::ModifierValues(float timeToReach, float amountToReach) {
+  for (const auto& volume : ModifierVolumen) {
+    if (!volume) continue;
+    volume->SetTimeToReachModifier(timeToReach);
+    volume->SetModifierValue(amountToReach);
+  }
 }
 
 void ChaseSound::Describe(engine::TypeBuilder<ChaseSound>& t) {
   t.Field("startSound", &ChaseSound::startSound)
       .Field("restartSound", &ChaseSound::restartSound)
       .Field("stopSound", &ChaseSound::stopSound)
+      .Field("ModifierVolumen", &ChaseSound::ModifierVolumen)
       .Method("StopSound", &ChaseSound::StopSound);
 }
 

@@ -131,39 +131,35 @@ bool step::PlayOnSource(Kind kind, float volume) {
   return true;
 }
 
-// The sound player picks the clip; the step is heard from the camera.
+// The sound player picks the clip; a step of the character's own walk is heard from the camera.
 bool step::PlayLocal(Kind kind) {
   ManageGame* game = Game();
   SoundManager* player = game ? game->sm.get() : nullptr;
   if (!player || sonido.empty()) return false;
-  if (kind == Kind::Forced) {
-    player->PlayClipAtPoint(startPos, kForcedVolume, 0, 0, sonido, kSoundTemplate, {}, 1);
-  } else {
-    engine::Transform* sound = player->PlayClipAtPointOut(startPos, kLocalVolume, 0, 0, sonido,
-                                                          kSoundTemplate, {}, 1, true);
-    engine::Camera* main = engine::Camera::Main();
-    if (sound && main) {
-      sound->SetParent(&main->transform(), false);
-      sound->SetLocalPosition({0, 0, 0});
-    }
+  const bool forced = kind == Kind::Forced;
+  const float volume = forced ? kForcedVolume : kLocalVolume;
+  // Started where it is heard, so that its record has the gain the camera hears it with.
+  engine::Camera* main = forced ? nullptr : engine::Camera::Main();
+  const engine::Vec3 at = main ? main->transform().position() : startPos;
+  engine::Transform* sound =
+      player->PlayClipAtPointOut(at, volume, 0, 0, sonido, kSoundTemplate, {}, 1, true);
+  if (!sound) return false;
+  if (main) {
+    sound->SetParent(&main->transform(), false);
+    sound->SetLocalPosition({0, 0, 0});
   }
-  Record(kind, kind == Kind::Forced ? kForcedVolume : kLocalVolume, {});
+  Record(kind, volume, sound->object().GetComponent<engine::AudioSource>()->clip.name());
   return true;
 }
 
 void step::Record(Kind kind, float volume, const std::string& clip) const {
-  nlohmann::json fields = {
-      {"object", object().name()}, {"copy", IsRemoteCopy()},
-      {"surface", superficie},     {"pace", KindName(kind)},
-      {"volume", volume},          {"position", {startPos.x, startPos.y, startPos.z}}};
-  if (clip.empty()) {
-    nlohmann::json clips = nlohmann::json::array();
-    for (const auto& c : sonido) clips.push_back(c.name());
-    fields["clips"] = clips;
-  } else {
-    fields["clip"] = clip;
-  }
-  context().journal().Record("step", std::move(fields));
+  context().journal().Record("step", {{"object", object().name()},
+                                      {"copy", IsRemoteCopy()},
+                                      {"surface", superficie},
+                                      {"pace", KindName(kind)},
+                                      {"volume", volume},
+                                      {"clip", clip},
+                                      {"position", {startPos.x, startPos.y, startPos.z}}});
 }
 
 void step::Describe(engine::TypeBuilder<step>& t) {

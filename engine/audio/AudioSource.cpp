@@ -65,13 +65,19 @@ void AudioSource::Start(std::shared_ptr<const AudioClip> sound, float volumeScal
   const Vec3 p = transform().position();
   log::Info("play sound '{}' on '{}' at ({:.2f}, {:.2f}, {:.2f}) volume {:.2f}", sound->name,
             object().name(), p.x, p.y, p.z, volume * volumeScale);
-  context().journal().Record("sound", {{"clip", sound->name},
+  const std::string name = sound->name;
+  voices_.push_back(Voice{std::move(sound), 0, volumeScale, oneShot});
+  // What the listener hears of it as it starts, with the settings that made it so.
+  context().journal().Record("sound", {{"clip", name},
                                        {"object", object().name()},
                                        {"position", {p.x, p.y, p.z}},
                                        {"volume", volume * volumeScale},
+                                       {"gain", audibleGain()},
+                                       {"spatialBlend", spatialBlend},
+                                       {"minDistance", minDistance},
+                                       {"maxDistance", maxDistance},
                                        {"oneShot", oneShot},
                                        {"mixerGroup", outputMixerGroup}});
-  voices_.push_back(Voice{std::move(sound), 0, volumeScale, oneShot});
 }
 
 void AudioSource::PlayStream(std::shared_ptr<SampleStream> stream) {

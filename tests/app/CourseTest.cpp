@@ -2,10 +2,12 @@
 // through the client's input, walks its route, vaults both obstacles, lands, and claims the flag
 // and the bell with the pick-up button. Each case plays one stretch of the route from where that
 // stretch begins, so a few seconds of game time do.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,6 +16,7 @@
 #include "app/BotDriver.h"
 #include "app/BotRoute.h"
 #include "app/Runner.h"
+#include "audio/SetVolume.h"
 #include "camera/OrbitRig.h"
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
@@ -302,6 +305,53 @@ TEST_F(CourseTest, StepsSoundBySurfaceWithTheLanternHeldAndTheCheckpointReturns)
   const float saved = Records("checkpoint")[0]["position"][2].get<float>();
   EXPECT_NEAR(character->transform().position().z, saved, 0.3f);
   EXPECT_TRUE(EnteredState("CaminarAgachado"));
+  ExpectNoWarnings();
+}
+
+// What a player on the first stretch would have heard, as the run's journal has it.
+TEST_F(CourseTest, TheSoundsOfARunAreJournalledWithTheGainTheCameraHearsThemWith) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(0, IndexOf("WP9")));
+  Play(60);
+  std::map<std::string, std::vector<nlohmann::json>> byObject;
+  for (const auto& s : Records("sound")) {
+    const float gain = s["gain"].get<float>();
+    EXPECT_TRUE(gain >= 0 && gain <= 1) << s.dump();
+    byObject[s.value("object", "")].push_back(s);
+  }
+  // The creaks begin with a sound, far beyond their range from the start.
+  ASSERT_FALSE(byObject["local"].empty());
+  const auto& creak = byObject["local"][0];
+  EXPECT_THAT(creak["clip"].get<std::string>(), testing::StartsWith("beam creak"));
+  EXPECT_EQ(creak["position"], nlohmann::json::array({4.5, 3, 70}));
+  EXPECT_LE(creak["time"].get<float>(), 2 * kDt);
+  EXPECT_EQ(creak["gain"], 0);
+  // The wind blows at its place, heard through the local template's curve.
+  int gusts = 0;
+  for (const auto& s : byObject["local"]) {
+    if (s["clip"].get<std::string>().starts_with("wind gust")) {
+      ++gusts;
+      EXPECT_EQ(s["position"], nlohmann::json::array({-4.5, 3, 20}));
+      EXPECT_EQ(s["maxDistance"], 15);
+    }
+  }
+  EXPECT_GE(gusts, 1);
+  // The character's jumps, pains and vault are its own: heard at their whole volume.
+  ASSERT_FALSE(byObject["global"].empty());
+  for (const auto& s : byObject["global"]) {
+    EXPECT_FLOAT_EQ(s["gain"].get<float>(), s["volume"].get<float>()) << s.dump();
+  }
+  ASSERT_FALSE(byObject["jugador"].empty());
+  EXPECT_NEAR(byObject["jugador"][0]["gain"].get<float>(), 0.3f, 1e-5f);
+  // The music starts once and reaches its volume; the monster's chase starts its own.
+  ASSERT_EQ(byObject["Music"].size(), 1u);
+  EXPECT_EQ(byObject["Music"][0]["clip"], "course music");
+  ASSERT_EQ(byObject["ChaseMusic"].size(), 1u);
+  for (SetVolume* volume : ctx.world().FindComponents<SetVolume>()) {
+    if (volume->object().name() == "Music") {
+      EXPECT_EQ(volume->sourceVolume, 0.5f);
+    }
+  }
   ExpectNoWarnings();
 }
 

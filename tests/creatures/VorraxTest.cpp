@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/SetVolume.h"
 #include "camera/cam.h"
 #include "creatures/ChaseSound.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "player/controlador.h"
 #include "tests/creatures/MonsterScene.h"
@@ -334,6 +336,32 @@ TEST_F(VorraxTest, TheChaseMusicIsHeardByTheChasedPlayerAndRestartsWithinTheWind
   sound->StartSound(me);
   EXPECT_EQ(starts, 3);
   EXPECT_EQ(restarts, 1);
+}
+
+TEST_F(VorraxTest, TheChaseMusicDucksItsSoundsQuicklyAndBringsThemBackSlowly) {
+  Start();
+  SetVolume* ambience = nullptr;
+  {
+    engine::World::Construction construction(ctx.world());
+    engine::Object* o = ctx.world().CreateObject("Ambience");
+    auto* source = o->AddComponent<engine::AudioSource>();
+    source->volume = 0.6f;
+    ambience = o->AddComponent<SetVolume>();
+  }
+  auto* source = ambience->GetComponent<engine::AudioSource>();
+  auto* sound = ctx.world().CreateObject("ChaseMusic")->AddComponent<ChaseSound>();
+  sound->ModifierVolumen = {ambience, {}};  // an empty entry is skipped
+  sound->StartSound({});
+  Run(ChaseSound::kDuckSeconds / 2);
+  EXPECT_NEAR(source->volume, 0.3f, 0.02f);
+  Run(ChaseSound::kDuckSeconds / 2 + 0.1f);
+  EXPECT_EQ(source->volume, 0);
+  sound->StopSound();
+  Run(ChaseSound::kRestoreSeconds / 2);
+  EXPECT_NEAR(source->volume, 0.3f, 0.02f);
+  Run(ChaseSound::kRestoreSeconds / 2 + 0.1f);
+  EXPECT_FLOAT_EQ(source->volume, 0.6f);
+  EXPECT_EQ(ambience->modifierValue, 1);
 }
 
 TEST_F(VorraxTest, TheChaseStartsAndStopsItsMusicAndSequences) {

@@ -25,6 +25,7 @@
 #include "player/controlador.h"
 #include "player/inputMobile.h"
 #include "player/motor.h"
+#include "tests/fixtures/audio/SoundPlayer.h"
 #include "tests/player/CharacterScene.h"
 #include "tests/player/TouchScene.h"
 
@@ -87,7 +88,7 @@ class PlayerHealthTest : public TouchFixture {
     health->eventoRecusitar = Sequence(w, "Recusitar", "eventoRecusitar");
     s.game->ph = health;
     s.game->MainCamara = &MainCamera(w, {10, 1.6f, -2})->transform();
-    auto* sound = w.CreateObject("Sound")->AddComponent<SoundManager>();
+    auto* sound = SoundPlayer(w, "Sound");
     sound->hurtMale = {Clip("male hurt")};
     sound->hutrFemale = {Clip("female hurt")};
     s.game->sm = sound;
@@ -337,8 +338,8 @@ TEST_F(PlayerHealthTest, AHitSoundsHurtsAndPulsesTheDistortion) {
   Hit(40);
   const std::vector<nlohmann::json> sounds = Journaled("sound");
   ASSERT_EQ(sounds.size(), 1u);
-  EXPECT_EQ(sounds[0]["clips"], nlohmann::json::array({"male hurt"}));
-  EXPECT_EQ(sounds[0]["template"], "global");
+  EXPECT_EQ(sounds[0]["clip"], "male hurt");
+  EXPECT_EQ(sounds[0]["object"], "global");
   EXPECT_EQ(sounds[0]["volume"], 1);
   EXPECT_EQ(sounds[0]["spatialBlend"], 1);
   const std::vector<nlohmann::json> pulses = Journaled("distortion");
@@ -347,7 +348,7 @@ TEST_F(PlayerHealthTest, AHitSoundsHurtsAndPulsesTheDistortion) {
   EXPECT_NEAR(pulses[0]["reach"].get<float>(), 0.3f, 1e-5f);
   control->genero = Genero::Female;
   Hit(10);
-  EXPECT_EQ(Journaled("sound").back()["clips"], nlohmann::json::array({"female hurt"}));
+  EXPECT_EQ(Journaled("sound").back()["clip"], "female hurt");
 }
 
 TEST_F(PlayerHealthTest, HealingStartsFourSecondsAfterTheLastHitAndTakesTen) {

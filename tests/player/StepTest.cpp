@@ -1,6 +1,7 @@
 // Footsteps, the objects held in the hands and the position checkpoint on the male character
 // template, spawned by the game manager on a floor with the real touch controls: tagged slabs
-// on the floor give the surfaces, the sound player records what it is asked to play.
+// on the floor give the surfaces, and every sound the sound player plays is a record.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 #include "player/handleIk.h"
 #include "player/myObject.h"
 #include "player/step.h"
+#include "tests/fixtures/audio/SoundPlayer.h"
 #include "tests/fixtures/player/Course.h"
 #include "tests/player/CharacterScene.h"
 #include "tests/player/TouchScene.h"
@@ -49,7 +51,7 @@ class StepTest : public TouchFixture {
     SceneOptions options = CharacterOnAFloor(ctx, buttons, [this](MapScene& s, engine::World& w) {
       camera = MainCamera(w, {10, 1.6f, -2});
       s.game->MainCamara = &camera->transform();
-      s.game->sm = w.CreateObject("Sounds")->AddComponent<SoundManager>();
+      s.game->sm = SoundPlayer(w);
       location = w.CreateObject("Location")->AddComponent<ManageLocation>();
       align = w.CreateObject("Align")->AddComponent<Posicionar>();
       s.game->posicionar = align;
@@ -130,8 +132,8 @@ TEST_F(StepTest, WalkingOverTheSlabsStepsWithEachSurfacesClipsAndKeepsThemOnAnUn
     EXPECT_EQ(s["copy"], false);
     EXPECT_FLOAT_EQ(s["volume"].get<float>(), step::kLocalVolume);
     const std::string surface = s["surface"];
-    const std::string clip = "step " + surface + " 1";
-    EXPECT_EQ(s["clips"][0], clip) << "at z " << z;
+    EXPECT_THAT(s["clip"].get<std::string>(), testing::StartsWith("step " + surface + " "))
+        << "at z " << z;
     if (z < kWoodEnd - 0.1f) {
       EXPECT_EQ(surface, "wood") << "at z " << z;
     }
@@ -145,11 +147,18 @@ TEST_F(StepTest, WalkingOverTheSlabsStepsWithEachSurfacesClipsAndKeepsThemOnAnUn
   // Each step went to the sound player as the character's step sound.
   const auto sounds = Records("sound");
   ASSERT_EQ(sounds.size(), steps.size());
-  EXPECT_EQ(sounds[0]["template"], step::kSoundTemplate);
-  EXPECT_EQ(sounds[0]["clips"], json::array({"step wood 1", "step wood 2"}));
-  EXPECT_EQ(sounds[0]["minDistance"], 0);
+  EXPECT_EQ(sounds[0]["object"], step::kSoundTemplate);
+  const std::string first = sounds[0]["clip"];
+  EXPECT_TRUE(first == "step wood 1" || first == "step wood 2") << first;
+  // A distance of 0 asks for the template's own.
+  EXPECT_EQ(sounds[0]["minDistance"], engine::AudioSource{}.minDistance);
   EXPECT_EQ(sounds[0]["spatialBlend"], 1);
-  EXPECT_EQ(sounds[0]["play"], true);
+  EXPECT_EQ(sounds[0]["oneShot"], false);
+  // A step of one's own walk is heard from the camera.
+  const Vec3 eye = camera->transform().position();
+  for (const json& sound : sounds) {
+    EXPECT_EQ(sound["position"], json::array({eye.x, eye.y, eye.z}));
+  }
 }
 
 TEST_F(StepTest, AFootfallSoundsOnlyInTheWalkBandWithTheStickPushedOrAboveTheRunThreshold) {
@@ -230,7 +239,7 @@ TEST_F(StepTest, AForcedStepIgnoresTheDelayAndSetsAShorterOne) {
   const auto sounds = Records("sound");
   ASSERT_EQ(sounds.size(), 2u);
   EXPECT_FLOAT_EQ(sounds[1]["volume"].get<float>(), step::kForcedVolume);
-  EXPECT_EQ(sounds[1]["template"], step::kSoundTemplate);
+  EXPECT_EQ(sounds[1]["object"], step::kSoundTemplate);
 }
 
 TEST_F(StepTest, WithoutClipsAStepPlaysNothingAndLeavesTheDelay) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -158,6 +159,7 @@ TEST_F(AudioTest, PlaysAreLoggedAndJournalled) {
   log::Capture capture;
   source_->transform().SetPosition({1, 2, 3});
   source_->outputMixerGroup = "global";
+  source_->spatialBlend = 1;
   source_->Play();
   source_->PlayOneShot(step_);
   EXPECT_TRUE(capture.Contains("play sound 'jump' on 'Speaker' at (1.00, 2.00, 3.00)"));
@@ -167,6 +169,11 @@ TEST_F(AudioTest, PlaysAreLoggedAndJournalled) {
   EXPECT_EQ(records[0]["clip"], "jump");
   EXPECT_EQ(records[0]["mixerGroup"], "global");
   EXPECT_EQ(records[1]["oneShot"], true);
+  // Each record says how loud the listener hears the source as it starts.
+  // (logarithmic from 1 m; the listener is at the origin)
+  EXPECT_FLOAT_EQ(records[0]["gain"].get<float>(), 1 / std::sqrt(14.0f));
+  EXPECT_EQ(records[0]["spatialBlend"], 1);
+  EXPECT_EQ(records[0]["maxDistance"], source_->maxDistance);
 
   source_->clip = {};
   source_->Play();
