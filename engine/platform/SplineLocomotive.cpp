@@ -15,6 +15,12 @@ namespace {
 
 constexpr float kSamePlace = 1e-4f;
 constexpr const char* kDepartRoutine = "depart";
+// Below this speed (metres per second) a followed locomotive counts as standing.
+constexpr float kStanding = 0.05f;
+// The share of each new measure in the measured speed.
+constexpr float kMeasureBlend = 0.3f;
+// How near a station (metres) a locomotive stands at it.
+constexpr float kAtStation = 0.5f;
 
 bool Finite(Vec3 v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -186,6 +192,46 @@ void SplineLocomotive::Toggle() {
   } else {
     Depart();
   }
+}
+
+void SplineLocomotive::SetRecibirTransmision(bool receive) {
+  const bool takeOver = RecibirTransmision && !receive;
+  RecibirTransmision = receive;
+  measuredFrom_ = progress_;
+  if (!takeOver) return;
+  speed_ = std::min(speed_, maxSpeed);
+  running_ = speed_ > kStanding;
+  if (running_) return;
+  speed_ = 0;
+  station_ = StationHere();
+  if (station_ < 0) return;
+  const float wait = stations[static_cast<size_t>(station_)].waitSeconds;
+  if (wait > 0) CallLater(kDepartRoutine, wait, [this] { Depart(); });
+}
+
+int SplineLocomotive::StationHere() const {
+  const float reach = spline_.length() > 0 ? kAtStation / spline_.length() : 0;
+  for (size_t i = 0; i < stations.size(); ++i) {
+    const float p = spline_.Wrap(stations[i].progress);
+    const float gap = spline_.closed() ? std::min(Ahead(p, progress_), Ahead(progress_, p))
+                                       : std::abs(p - progress_);
+    if (gap <= reach) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void SplineLocomotive::Tick() {
+  if (RecibirTransmision && !spline_.empty()) MeasureSpeed(clock().deltaTime());
+}
+
+// Forward motion only: a step back (or more than half the loop) measures as standing.
+void SplineLocomotive::MeasureSpeed(float dt) {
+  if (dt <= 0) return;
+  float moved = Ahead(measuredFrom_, progress_);
+  if (moved < 0 || moved > 0.5f) moved = 0;
+  const float now = moved * spline_.length() / dt;
+  speed_ += (now - speed_) * kMeasureBlend;
+  measuredFrom_ = progress_;
 }
 
 void SplineLocomotive::PhysicsTick() {

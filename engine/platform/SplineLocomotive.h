@@ -84,7 +84,8 @@ class SplineLocomotive : public Component {
   // Metres per second at full speed, and the speed gained per second while running.
   float maxSpeed = 6;
   float acceleration = 3;
-  // Set: the locomotive does not drive itself; its progress comes from outside.
+  // Set: the locomotive does not drive itself; its progress comes from outside (see
+  // SetRecibirTransmision).
   bool RecibirTransmision = false;
   // Running from the start, without a Depart().
   bool startRunning = false;
@@ -117,8 +118,14 @@ class SplineLocomotive : public Component {
   void Halt();
   // Departs when standing, halts when running.
   void Toggle();
+  // Sets the receive flag. While it is set the locomotive measures the speed its given progress
+  // moves at; taking the driving over (clearing it) goes on at that speed, so the train neither
+  // jumps nor stops: running when it was seen moving, else standing (and leaving by itself
+  // after the wait of a station it stands at).
+  void SetRecibirTransmision(bool receive);
 
   void OnCreate() override;
+  void Tick() override;
   void PhysicsTick() override;
 
   static void Describe(TypeBuilder<SplineLocomotive>& t);
@@ -133,12 +140,16 @@ class SplineLocomotive : public Component {
   void Drive(float dt);
   void ArriveAt(int index);
   void Place();
+  void MeasureSpeed(float dt);
+  // The station within reach of the locomotive's place, or -1.
+  int StationHere() const;
 
   Spline spline_;
   float progress_ = 0;
   float speed_ = 0;
   bool running_ = false;
   int station_ = -1;
+  float measuredFrom_ = 0;
 };
 
 }  // namespace engine

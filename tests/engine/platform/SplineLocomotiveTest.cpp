@@ -161,6 +161,38 @@ TEST_F(LocomotiveTest, WithTheReceiveFlagItFollowsTheProgressItIsGiven) {
   EXPECT_NEAR(loco_->progress(), 0.98f, 1e-5f);
 }
 
+// A follower measures the speed of the progress it is given, and goes on at it when it takes
+// the driving over: no stop, no jump.
+TEST_F(LocomotiveTest, TakingTheDrivingOverGoesOnAtTheSpeedSeen) {
+  loco_->Depart();
+  loco_->SetRecibirTransmision(true);
+  const float perFrame = 5.0f * kFrame / loco_->spline().length();
+  for (int i = 0; i < 50; ++i) {
+    loco_->SetProgress(loco_->progress() + perFrame);
+    ctx_.Step(kFrame);
+  }
+  EXPECT_NEAR(loco_->speed(), 5, 0.2f);
+  const float before = loco_->progress();
+  loco_->SetRecibirTransmision(false);
+  ctx_.Step(kFrame);
+  EXPECT_TRUE(loco_->running());
+  const float step = (loco_->progress() - before) * loco_->spline().length();
+  EXPECT_GT(step, 4.5f * kFrame);
+  EXPECT_LT(step, 5.5f * kFrame);
+}
+
+// Standing at a station whose wait would have sent it off, it leaves by itself after the wait.
+TEST_F(LocomotiveTest, TakingTheDrivingOverAtAStationKeepsItsWait) {
+  loco_->SetRecibirTransmision(true);
+  loco_->SetProgress(0.5f);
+  Run(1);
+  loco_->SetRecibirTransmision(false);
+  EXPECT_FALSE(loco_->running());
+  EXPECT_EQ(loco_->station(), 0);
+  Run(1.6f);
+  EXPECT_TRUE(loco_->running());
+}
+
 TEST_F(LocomotiveTest, AnOpenPathEndsInAHalt) {
   loco_->closed = false;
   loco_->stations.clear();
