@@ -167,7 +167,13 @@ void LocomotoraUpgrade::SetUpdate(int id) {
   TrainLevel* level = Level(id);
   const Item* scrap = Scrap();
   if (!game || !game->iv || !level || !scrap || scrap->amount < 1 || level->LevelComplete()) return;
+  const int held = scrap->amount;
   game->iv->UsedItem(kScrapId);
+  if (scrap->amount >= held) {
+    engine::log::Warn("'{}': the inventory gave no scrap for level {}; nothing is spent",
+                      object().name(), id);
+    return;
+  }
   context().journal().Record("train",
                              {{"what", "scrap spent"}, {"level", id}, {"scrap", scrap->amount}});
   ShowScrap();
