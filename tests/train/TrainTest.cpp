@@ -202,6 +202,22 @@ TEST_F(TrainTest, SpendingScrapFillsALevelUntilItIsFullOrTheScrapIsGone) {
   EXPECT_EQ(scene_.station->object().layer(), TrainScene::kStationLayer);
 }
 
+TEST_F(TrainTest, ScrapRepairsTheTrainAfterAStrike) {
+  scene_.station->armadura = 0;
+  Level(1).actualAmount = 10;
+  scene_.station->UpdateData();
+  scene_.tren->DamageTrain(20);
+  EXPECT_EQ(Level(1).actualAmount, 8);
+  scene_.GiveScrap(3);
+  scene_.station->Interactuar();
+  for (int i = 0; i < 3; ++i) scene_.station->SetUpdate(LocomotoraUpgrade::kHealthLevel);
+  // The third finds the level full and keeps its scrap.
+  EXPECT_EQ(Level(1).actualAmount, 10);
+  EXPECT_EQ(scene_.Scrap(), 1);
+  EXPECT_FLOAT_EQ(Level(1).fill(), 1);
+  EXPECT_FLOAT_EQ(scene_.station->TrainHealth->fillAmount(), 1);
+}
+
 TEST_F(TrainTest, AnInventoryThatGivesNoScrapSpendsNothing) {
   scene_.GiveScrap(2);
   scene_.iv->diccionario.clear();
