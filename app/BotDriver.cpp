@@ -105,6 +105,7 @@ void BotDriver::BeforeFrame() {
   if (riding_) return Ride();
   const BotWaypoint* waypoint = Current();
   if (!waypoint || !waypoint->point) return Finish();
+  if (waypoint->action == BotAction::Tap) return Tap(*waypoint);
   const engine::Vec3 position = character_->transform().position();
   const engine::Vec3 target = waypoint->point->position();
   const engine::Vec2 offset{target.x - position.x, target.z - position.z};
@@ -193,29 +194,53 @@ void BotDriver::StartRide() {
   SetCrouched(false);
   riding_ = true;
   rideStart_ = rideStill_ = context_.clock().time();
-  rideFrom_ = rideLastY_ = character_->transform().position().y;
+  rideFrom_ = rideLast_ = character_->transform().position();
+  rideFarthest_ = 0;
 }
 
 // The ride is over once the platform has carried the character far enough and stopped.
 void BotDriver::Ride() {
   const float now = context_.clock().time();
-  const float y = character_->transform().position().y;
-  if (std::abs(y - rideLastY_) > 0.01f) {
-    rideLastY_ = y;
+  const engine::Vec3 at = character_->transform().position();
+  if (glm::distance(at, rideLast_) > 0.01f) {
+    rideLast_ = at;
     rideStill_ = now;
   }
-  const bool carried = std::abs(y - rideFrom_) >= kRideHeight;
-  if (carried && now - rideStill_ >= kRideRestSeconds) {
-    Happen("bot", {{"what", "ride over"}, {"height", y}},
-           fmt::format("bot: ride over at height {:.2f}, t={:.2f}s", y, now));
+  rideFarthest_ = std::max(rideFarthest_, glm::distance(at, rideFrom_));
+  if (rideFarthest_ >= kRideDistance && now - rideStill_ >= kRideRestSeconds) {
+    Happen("bot", {{"what", "ride over"}, {"height", at.y}},
+           fmt::format("bot: ride over at height {:.2f}, t={:.2f}s", at.y, now));
   } else if (now - rideStart_ < kRideWaitSeconds) {
     return;
   } else {
-    engine::log::Warn("bot: no ride after {:.0f} s; goes on from height {:.2f}", kRideWaitSeconds,
-                      y);
+    engine::log::Warn("bot: no ride after {:.0f} s; goes on from {}", kRideWaitSeconds, Text(at));
   }
   riding_ = false;
   legStart_ = now;
+}
+
+// A tap on the screen button the waypoint names, once it shows (a panel's button, say).
+void BotDriver::Tap(const BotWaypoint& waypoint) {
+  const std::string& name = waypoint.point->object().name();
+  const auto* rect = waypoint.point->object().GetComponent<engine::RectTransform>();
+  // One finger taps: a tap still in the air goes first.
+  if (!taps_.empty() || context_.clock().frameCount() < tapFreeFrame_) return;
+  if (!rect || !waypoint.point->object().activeInHierarchy()) {
+    if (context_.clock().time() - legStart_ <= kPickUpWaitSeconds) return;
+    engine::log::Warn("bot: no button '{}' after {:.0f} s; goes on without it", name,
+                      kPickUpWaitSeconds);
+  } else {
+    const engine::Vec2 point = Centre(*rect);
+    input_.TouchBegin(kTapFinger, point);
+    input_.TouchEnd(kTapFinger);
+    tapFreeFrame_ = context_.clock().frameCount() + 2;
+    Happen("bot", {{"what", "tap"}, {"button", name}},
+           fmt::format("bot: taps '{}', t={:.2f}s", name, context_.clock().time()));
+  }
+  ++reached_;
+  ++index_;
+  legStart_ = context_.clock().time();
+  if (!Current() && !Busy()) Finish();
 }
 
 // The jump button vaults only from the idle state, with the stick forward or run held: the bot

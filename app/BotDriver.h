@@ -53,10 +53,11 @@ class BotDriver {
   // The farthest on the ground plane that an object to claim is from the bot when the pick-up
   // button that shows can be for it.
   static constexpr float kPickUpReach = 2;
-  // The longest it waits on a platform for the ride; a ride is a change of height of at least
-  // kRideHeight, over once the height has held for kRideRestSeconds.
-  static constexpr float kRideWaitSeconds = 20;
-  static constexpr float kRideHeight = 1;
+  // The longest it waits on a platform for the ride; a ride carries the character at least
+  // kRideDistance from where it stood (up an elevator, round the train's loop), and is over once
+  // the character has held still for kRideRestSeconds.
+  static constexpr float kRideWaitSeconds = 40;
+  static constexpr float kRideDistance = 1;
   static constexpr float kRideRestSeconds = 0.5f;
   // While dead, the bot taps the revive button this often once it shows.
   static constexpr float kReviveTapSeconds = 1;
@@ -102,6 +103,7 @@ class BotDriver {
   // A point `ahead` units from the character towards the ledge (negative: away from it).
   engine::Vec3 TowardsLedge(float ahead) const;
   void StartRide();
+  void Tap(const BotWaypoint& waypoint);
   void Ride();
   bool Busy() const {
     return vault_ != VaultStage::None || !pickUpObject_.empty() || ledge_ != LedgeStage::None ||
@@ -169,12 +171,13 @@ class BotDriver {
   engine::Vec3 ledgeAt_{0, 0, 0};
   float ledgeStart_ = 0;
   int ledgeJumps_ = 0;
-  // Stopped on a platform for a ride: since when, the height it started from, and the height
-  // and time it was last seen moving.
+  // Stopped on a platform for a ride: since when, where it started, the farthest it has been
+  // carried from there, and where and when it was last seen moving.
   bool riding_ = false;
   float rideStart_ = 0;
-  float rideFrom_ = 0;
-  float rideLastY_ = 0;
+  engine::Vec3 rideFrom_{0, 0, 0};
+  float rideFarthest_ = 0;
+  engine::Vec3 rideLast_{0, 0, 0};
   float rideStill_ = 0;
   // Dead (or getting up), and the time of the next tap on the revive button.
   bool dead_ = false;

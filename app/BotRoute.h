@@ -22,10 +22,23 @@ enum class BotMove { Walk, Run, Crouch };
 // button if it has not shown yet, and presses it. Climb and Drop: the waypoint is at a wall with
 // a ledge; the bot jumps at it, hangs, then pushes the stick forward to climb onto the top or
 // pulls it back to let go, and goes on once the character stands again. Ride: the waypoint
-// stands on a moving platform; the bot stops there until the platform has carried it up or down
-// and come to rest. Hold: takes the waypoint's item in the hands (-1: empties them). SavePoint,
-// LoadPoint: taps the checkpoint buttons.
-enum class BotAction { None, Jump, Vault, PickUp, Climb, Drop, Ride, Hold, SavePoint, LoadPoint };
+// stands on a moving platform; the bot stops there until the platform has carried it (up, down
+// or round the train's loop) and come to rest. Hold: takes the waypoint's item in the hands (-1:
+// empties them). SavePoint, LoadPoint: taps the checkpoint buttons. Tap: the waypoint is a screen
+// button (a panel's), tapped where it stands once it shows, without a walk.
+enum class BotAction {
+  None,
+  Jump,
+  Vault,
+  PickUp,
+  Climb,
+  Drop,
+  Ride,
+  Hold,
+  SavePoint,
+  LoadPoint,
+  Tap
+};
 
 }  // namespace cumbre::app
 
@@ -39,7 +52,7 @@ struct engine::EnumNames<cumbre::app::BotMove> {
 
 template <>
 struct engine::EnumNames<cumbre::app::BotAction> {
-  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 10> values{
+  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 11> values{
       {{"none", cumbre::app::BotAction::None},
        {"jump", cumbre::app::BotAction::Jump},
        {"vault", cumbre::app::BotAction::Vault},
@@ -49,7 +62,8 @@ struct engine::EnumNames<cumbre::app::BotAction> {
        {"ride", cumbre::app::BotAction::Ride},
        {"hold", cumbre::app::BotAction::Hold},
        {"savepoint", cumbre::app::BotAction::SavePoint},
-       {"loadpoint", cumbre::app::BotAction::LoadPoint}}};
+       {"loadpoint", cumbre::app::BotAction::LoadPoint},
+       {"tap", cumbre::app::BotAction::Tap}}};
 };
 
 namespace cumbre::app {

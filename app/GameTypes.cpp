@@ -12,6 +12,7 @@
 #include "creatures/ManageAI.h"
 #include "creatures/VorraxController.h"
 #include "engine/core/Registry.h"
+#include "engine/platform/SplineLocomotive.h"
 #include "frame/AgentPos.h"
 #include "frame/Agradecer.h"
 #include "frame/BotonClick.h"
@@ -75,6 +76,17 @@
 #include "player/myJoystick.h"
 #include "player/myObject.h"
 #include "player/step.h"
+#include "train/ColTrain.h"
+#include "train/ColliderPassenger.h"
+#include "train/ForceTrainStay.h"
+#include "train/HitByTrain.h"
+#include "train/LocationTrain.h"
+#include "train/LocomotoraLever.h"
+#include "train/LocomotoraMultiplayer.h"
+#include "train/LocomotoraUpgrade.h"
+#include "train/PaintTrain.h"
+#include "train/TrainAttachPassenger.h"
+#include "train/Tren.h"
 #include "world/AnimatedTextureUVs.h"
 #include "world/Door.h"
 #include "world/Inventario.h"
@@ -125,6 +137,9 @@ void RegisterGameTypes() {
   RegisterAll<SoundManager, SetVolume, SetListener, RandomSound, SoundNpc>();
   RegisterAll<step, myObject, handleIk, ManageLocation>();
   RegisterAll<VorraxController, ChaseSound, ManageAI>();
+  RegisterAll<engine::SplineLocomotive, LocomotoraLever, LocomotoraMultiplayer, LocomotoraUpgrade,
+              TrainAttachPassenger, Tren, ColTrain, HitByTrain, ForceTrainStay, ColliderPassenger,
+              LocationTrain, PaintTrain>();
 }
 
 }  // namespace cumbre

@@ -23,9 +23,11 @@
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/platform/SplineLocomotive.h"
 #include "frame/ManageEvent.h"
 #include "frame/ManageGame.h"
 #include "frame/playerHealth.h"
+#include "train/LocomotoraUpgrade.h"
 #include "world/Inventario.h"
 #include "world/obstaculo.h"
 
@@ -205,7 +207,7 @@ class CourseScrapTest : public CourseTest, public ::testing::WithParamInterface<
 TEST_P(CourseScrapTest, ScrapIntoTheInventoryPastTheFallingPlatformAndTheBoulder) {
   ASSERT_NO_FATAL_FAILURE(Load());
   ASSERT_EQ(ManageGame::mg.get()->randomIndex, GetParam().randomIndex);
-  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("ItemsWP0"), route->waypoints.size() - 1));
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("ItemsWP0"), IndexOf("ItemsWP4")));
   float nearest = 1e9f;
   for (float t = 0; t < 20 && !bot->finished(); t += kDt) {
     Frame();
@@ -234,6 +236,35 @@ INSTANTIATE_TEST_SUITE_P(Course, CourseScrapTest,
                          ::testing::Values(ScrapPlacement{"FirstPlaces", 1, 0},
                                            ScrapPlacement{"SecondPlaces", 2, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The train's stretch, after the scrap's: over the wall by the ramps, onto the train at its
+// platform, the cab lever pulled with the pick-up button (which starts the game), a lap of the
+// loop ridden back to the platform, and the three scrap spent on the speed level at the upgrade
+// station's panel.
+TEST_F(CourseTest, TheBotPullsTheTrainsLeverRidesALapAndSpendsItsScrapOnSpeed) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("Scrap1"), route->waypoints.size() - 1));
+  int starts = 0;
+  ManageEvent::Hub()->StartGame.AddListener([&] { ++starts; });
+  Play(80);
+  EXPECT_TRUE(bot->finished());
+  EXPECT_EQ(bot->reached(), static_cast<int>(route->waypoints.size()));
+  EXPECT_EQ(starts, 1);
+  std::vector<std::string> train;
+  for (const auto& r : Records("train")) train.push_back(r.value("what", ""));
+  EXPECT_EQ(train, (std::vector<std::string>{"rider on", "lever pulled", "station open",
+                                             "scrap spent", "level up", "scrap spent", "level up",
+                                             "scrap spent", "level up"}));
+  bool rode = false;
+  for (const auto& r : Records("bot")) rode = rode || r.value("what", "") == "ride over";
+  EXPECT_TRUE(rode);
+  ManageGame* game = ManageGame::mg.get().get();
+  EXPECT_EQ(game->iv->diccionario.size(), 0u);
+  EXPECT_FLOAT_EQ(game->locomotora->baseLocomotive->MaxSpeed(), 6 + 6 * 0.5f / 1.5f);
+  EXPECT_FALSE(game->locomotora->UIPanel->object().activeSelf());
+  EXPECT_TRUE(game->locomotora->owner.empty());
+  ExpectNoWarnings();
+}
 
 // The ledge wall's waypoints: the events show the grab, the letting go, the second grab and the
 // climb onto the top, in that order.

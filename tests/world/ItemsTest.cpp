@@ -164,6 +164,9 @@ TEST_F(ItemsTest, AFullKindSaysSoAndTakesNothing) {
 
 TEST_F(ItemsTest, TheUpgradeStationSpendsScrapWhileThereIsAny) {
   auto* station = ctx_.world().CreateObject("Station")->AddComponent<LocomotoraUpgrade>();
+  station->trainLevel.resize(1);
+  station->trainLevel[0].id = LocomotoraUpgrade::kHealthLevel;
+  station->trainLevel[0].scrapNeeded = 10;
   Scrap(1)->object().SendMessage("Interactuar");
   Scrap(2)->object().SendMessage("Interactuar");
   for (int i = 0; i < 3; ++i) station->SetUpdate(1);

@@ -1,0 +1,9 @@
+#include "train/LocationTrain.h"
+
+namespace cumbre {
+
+void LocationTrain::ShowLocation() {
+  if (pointer) pointer->StartTargetPointer();
+}
+
+}  // namespace cumbre
