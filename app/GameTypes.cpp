@@ -1,9 +1,14 @@
 #include "app/GameTypes.h"
 
 #include "audio/SoundManager.h"
+#include "camera/ManagePostProcessing.h"
 #include "camera/OrbitRig.h"
 #include "camera/RigCameraControl.h"
+#include "camera/SetFade.h"
+#include "camera/ShakeCamera.h"
+#include "camera/ShakeSetting.h"
 #include "camera/cam.h"
+#include "camera/skybox.h"
 #include "creatures/ChaseSound.h"
 #include "creatures/ManageAI.h"
 #include "creatures/VorraxController.h"
@@ -101,7 +106,8 @@ void RegisterGameTypes() {
   RegisterAll<obstaculo, PickupObj, ObjetoUsable, ManageObjects, ItemPickup, Inventario,
               propiedades, Rolling, AnimatedTextureUVs>();
   RegisterAll<ManageMision, Mision, Pistas, palanca, Door, elevator, colliderElevator>();
-  RegisterAll<OrbitRig, cam, RigCameraControl>();
+  RegisterAll<OrbitRig, cam, RigCameraControl, ManagePostProcessing, skybox, SetFade, ShakeSetting,
+              ShakeCamera>();
   RegisterAll<controlador, Customize, inputMobile, interactuar, motor, myJoystick, Posicionar>();
   RegisterAll<FallingObj, SetPos, climb, ledge, falling>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement, MenuMultiplayer>();
