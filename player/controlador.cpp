@@ -21,6 +21,7 @@
 #include "frame/ManageGame.h"
 #include "frame/Metodos.h"
 #include "frame/PlayerReplication.h"
+#include "frame/ShakeParametros.h"
 #include "frame/SaveLoad.h"
 #include "frame/pausa.h"
 #include "frame/playerHealth.h"
@@ -40,6 +41,8 @@ namespace cumbre {
 namespace {
 
 constexpr const char* kTagObstaculo = "obstaculo";
+// The shake preset of a vault, in the character's own shake settings.
+constexpr const char* kShakeVault = "obstaculo";
 constexpr const char* kTagPickup = "pickup";
 constexpr const char* kTagClone = "PlayerClone";
 constexpr const char* kRootTag = "root";
@@ -534,6 +537,7 @@ engine::Routine controlador::SaltarObstacle(engine::Ref<engine::Object> obj) {
   co_await engine::WaitSeconds{kVaultAction};
   anim->SetInt(kAccion, 0);
   co_await engine::WaitSeconds{kVaultRecover};
+  if (auto* shakes = GetComponent<ShakeSender>()) shakes->SendEvent(kShakeVault);
   if (vaulted) vaulted->OnColider();
   if (game && game->posicionar) game->posicionar->seguir = false;
   Record("vault end");
