@@ -140,6 +140,9 @@ TEST_F(ShakeTest, AZeroPeakDrivesNothingAndAnEmptyPresetChangesNothing) {
   Frames(1);
   Send(p);
   Frames(5);
+  for (const engine::Keyframe& key : p.RotationCurve[0].curve.keys()) {
+    EXPECT_TRUE(std::isfinite(key.value)) << "a zero peak is never divided by";
+  }
   EXPECT_TRUE(engine::IsFinite(pivot->localPosition()));
   EXPECT_TRUE(engine::IsFinite(pivot->localEulerAngles()));
   EXPECT_NEAR(pivot->localEulerAngles().x, 0, 1e-3f);
