@@ -8,6 +8,7 @@
 #include "camera/ShakeCamera.h"
 #include "camera/ShakeSetting.h"
 #include "camera/cam.h"
+#include "camera/rayo.h"
 #include "camera/skybox.h"
 #include "creatures/ChaseSound.h"
 #include "creatures/ManageAI.h"
@@ -107,7 +108,7 @@ void RegisterGameTypes() {
               propiedades, Rolling, AnimatedTextureUVs>();
   RegisterAll<ManageMision, Mision, Pistas, palanca, Door, elevator, colliderElevator>();
   RegisterAll<OrbitRig, cam, RigCameraControl, ManagePostProcessing, skybox, SetFade, ShakeSetting,
-              ShakeCamera>();
+              ShakeCamera, rayo>();
   RegisterAll<controlador, Customize, inputMobile, interactuar, motor, myJoystick, Posicionar>();
   RegisterAll<FallingObj, SetPos, climb, ledge, falling>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement, MenuMultiplayer>();
