@@ -3,11 +3,14 @@
 #include "audio/SoundManager.h"
 #include "camera/ManagePostProcessing.h"
 #include "camera/OrbitRig.h"
+#include "camera/PointerManage.h"
+#include "camera/PointerName.h"
 #include "camera/RigCameraControl.h"
 #include "camera/SetFade.h"
 #include "camera/ShakeCamera.h"
 #include "camera/ShakeSetting.h"
 #include "camera/cam.h"
+#include "camera/pointer.h"
 #include "camera/rayo.h"
 #include "camera/skybox.h"
 #include "creatures/ChaseSound.h"
@@ -108,7 +111,7 @@ void RegisterGameTypes() {
               propiedades, Rolling, AnimatedTextureUVs>();
   RegisterAll<ManageMision, Mision, Pistas, palanca, Door, elevator, colliderElevator>();
   RegisterAll<OrbitRig, cam, RigCameraControl, ManagePostProcessing, skybox, SetFade, ShakeSetting,
-              ShakeCamera, rayo>();
+              ShakeCamera, rayo, pointer, newPointer, PointerName, PointerManage>();
   RegisterAll<controlador, Customize, inputMobile, interactuar, motor, myJoystick, Posicionar>();
   RegisterAll<FallingObj, SetPos, climb, ledge, falling>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement, MenuMultiplayer>();

@@ -43,9 +43,15 @@ void ManagePostProcessing::Switch(const char* effect, bool on) {
   mbp->SetEffect(effect, on);
 }
 
-void ManagePostProcessing::Bloom(bool b) { Switch("bloom", b); }
-void ManagePostProcessing::Lut(bool b) { Switch("lut", b); }
-void ManagePostProcessing::Chromatic(bool b) { Switch("chromaticAberration", b); }
+void ManagePostProcessing::Bloom(bool b) {
+  Switch("bloom", b);
+}
+void ManagePostProcessing::Lut(bool b) {
+  Switch("lut", b);
+}
+void ManagePostProcessing::Chromatic(bool b) {
+  Switch("chromaticAberration", b);
+}
 
 void ManagePostProcessing::DisableVisualEffects() {
   for (const char* effect : {"imageFiltering", "chromaticAberration", "lut", "bloom", "blur"}) {
@@ -66,8 +72,8 @@ void ManagePostProcessing::HurtPlayer(float amountReach, float timeToReachDis,
                                             {"back", timeToReachOrigen},
                                             {"hold", timeToWaitInDistortion}});
   if (!mbp) return;
-  RestartRoutine(kPulse,
-                 ApplyDistortion(amount, timeToReachDis, timeToReachOrigen, timeToWaitInDistortion));
+  RestartRoutine(
+      kPulse, ApplyDistortion(amount, timeToReachDis, timeToReachOrigen, timeToWaitInDistortion));
 }
 
 engine::Routine ManagePostProcessing::ApplyDistortion(float amount, float timeToReachDis,

@@ -9,9 +9,13 @@
 
 namespace cumbre {
 
-void SetFade::OnStart() { fadeReach.amount = Opacity(); }
+void SetFade::OnStart() {
+  fadeReach.amount = Opacity();
+}
 
-void SetFade::TimeToReach(float amount) { fadeReach.timeToReach = amount; }
+void SetFade::TimeToReach(float amount) {
+  fadeReach.timeToReach = amount;
+}
 
 void SetFade::StartToReachAmount(float amount) {
   if (!object().activeInHierarchy()) return;

@@ -21,7 +21,9 @@ constexpr const char* kFadeOut = "FadingOutShake";
 constexpr const char* kReset = "ResetPosRot";
 constexpr float kRestEpsilon = 1e-10f;
 
-bool IsRotation(TypeCurve type) { return static_cast<int>(type) < 3; }
+bool IsRotation(TypeCurve type) {
+  return static_cast<int>(type) < 3;
+}
 
 // The component of the pose that `type` drives.
 float& Slot(TypeCurve type, engine::Vec3& rot, engine::Vec3& pos) {
@@ -35,7 +37,9 @@ float Around(float v, float centre) {
   return centre + d - 360 * std::ceil((d - 180) / 360);
 }
 
-float SquaredDistance(engine::Vec3 a, engine::Vec3 b) { return glm::dot(a - b, a - b); }
+float SquaredDistance(engine::Vec3 a, engine::Vec3 b) {
+  return glm::dot(a - b, a - b);
+}
 
 // Moves the key at `index` to (time, value) with flat tangents; returns its new index.
 size_t FlatKey(engine::AnimationCurve& curve, size_t index, float time, float value) {

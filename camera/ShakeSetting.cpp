@@ -6,7 +6,9 @@
 
 namespace cumbre {
 
-void ShakeSetting::OnStart() { Index(); }
+void ShakeSetting::OnStart() {
+  Index();
+}
 
 void ShakeSetting::Index() {
   diccionario.clear();

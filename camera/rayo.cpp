@@ -43,7 +43,9 @@ void rayo::OnCreate() {
   }
 }
 
-void rayo::HandleEjecutarRayo() { RestartRoutine(kStorm, EjecutarRayo()); }
+void rayo::HandleEjecutarRayo() {
+  RestartRoutine(kStorm, EjecutarRayo());
+}
 
 // The cut is made here and not at the old flash's next frame, so the old flash cannot end the
 // new one's spot or running flag.
@@ -57,9 +59,13 @@ void rayo::HandlePos(engine::Transform* obj) {
   handlePos = obj != nullptr;
 }
 
-void rayo::StopRayo(bool nuevoRayo) { RestartRoutine(kStop, Stop(nuevoRayo)); }
+void rayo::StopRayo(bool nuevoRayo) {
+  RestartRoutine(kStop, Stop(nuevoRayo));
+}
 
-void rayo::Vol(float amount) { volumen = amount; }
+void rayo::Vol(float amount) {
+  volumen = amount;
+}
 
 engine::Routine rayo::EjecutarRayo() {
   while (!detener) {

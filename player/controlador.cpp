@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "camera/PointerManage.h"
 #include "camera/RigCameraControl.h"
 #include "camera/cam.h"
 #include "engine/core/Clock.h"
@@ -21,8 +22,8 @@
 #include "frame/ManageGame.h"
 #include "frame/Metodos.h"
 #include "frame/PlayerReplication.h"
-#include "frame/ShakeParametros.h"
 #include "frame/SaveLoad.h"
+#include "frame/ShakeParametros.h"
 #include "frame/pausa.h"
 #include "frame/playerHealth.h"
 #include "player/Customize.h"
@@ -185,7 +186,10 @@ void controlador::ShowNickname() {
     return;
   }
   const engine::net::Player* owner = pv ? pv->ownerPlayer() : nullptr;
-  if (!owner || owner->nickname.size() <= kNicknameSuffix) return;
+  if (!owner) return;
+  ManageGame* game = Game();
+  if (game && game->pointerM) game->pointerM->CreatePointerName(owner->nickname, canvasName.get());
+  if (owner->nickname.size() <= kNicknameSuffix) return;
   engine::Transform* label = canvasName->GetChild(0);
   engine::Text* text = label ? label->GetComponent<engine::Text>() : nullptr;
   // Another player chose this text: show it as it is, never as markup.

@@ -42,8 +42,8 @@ TEST(GlideTest, ProgressNeverDividesByZeroAndStaysWithinTheGlide) {
   struct Case {
     float elapsed, duration, progress;
   };
-  const Case cases[] = {{0, 0, 1}, {0.5f, 0, 1}, {0, -1, 1}, {0, 2, 0},
-                        {1, 2, 0.5f}, {3, 2, 1}, {0, 1e-30f, 0}};
+  const Case cases[] = {{0, 0, 1},    {0.5f, 0, 1}, {0, -1, 1},    {0, 2, 0},
+                        {1, 2, 0.5f}, {3, 2, 1},    {0, 1e-30f, 0}};
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(GlideProgress(c.elapsed, c.duration), c.progress)
         << c.elapsed << " of " << c.duration;
@@ -120,8 +120,8 @@ TEST_F(DistortionTest, TheEffectSwitchesFlipByName) {
       true;
   stack->lensDistortion = true;
   mpp->DisableVisualEffects();
-  EXPECT_FALSE(stack->imageFiltering || stack->chromaticAberration || stack->lut ||
-               stack->bloom || stack->blur);
+  EXPECT_FALSE(stack->imageFiltering || stack->chromaticAberration || stack->lut || stack->bloom ||
+               stack->blur);
   EXPECT_TRUE(stack->lensDistortion) << "the distortion is not one of the visual effects";
   mpp->Bloom(true);
   mpp->Lut(true);
@@ -169,15 +169,16 @@ TEST_F(SkyTest, TheBlendFollowsTheHeightAboveTheReference) {
     float height;  // above the reference
     float blend;
   };
-  const Case cases[] = {{120, 0.5f}, {300, 1}, {240, 1}, {60, 0.25f}, {0, 12.0f / 240},
-                        {-50, 12.0f / 240}};
+  const Case cases[] = {{120, 0.5f}, {300, 1},         {240, 1},
+                        {60, 0.25f}, {0, 12.0f / 240}, {-50, 12.0f / 240}};
   Frames(1);
   scene.game->jugador = player;
   for (const Case& c : cases) {
     player->transform().SetPosition({7, 10 + c.height, -3});
     Frames(1);
     EXPECT_FLOAT_EQ(Blend(), c.blend) << c.height;
-    testsupport::ExpectNear(sky->pivot->localPosition(), {0, std::clamp(c.height, 12.0f, 240.0f), 0});
+    testsupport::ExpectNear(sky->pivot->localPosition(),
+                            {0, std::clamp(c.height, 12.0f, 240.0f), 0});
   }
 }
 

@@ -25,7 +25,9 @@ constexpr int kShakerId = 7;
 const Vec3 kRestPos{0, 1.5f, -4};
 
 // Up to 1 at mid-pass and back to 0 (the first key is rebased on the pose).
-engine::AnimationCurve Bump() { return engine::AnimationCurve({{0, 0}, {0.5f, 1}, {1, 0}}); }
+engine::AnimationCurve Bump() {
+  return engine::AnimationCurve({{0, 0}, {0.5f, 1}, {1, 0}});
+}
 
 Parametros Lift(const std::string& name, float peak, float duracion = 1) {
   Parametros p;
