@@ -19,11 +19,22 @@ class skybox : public engine::Component {
   engine::Ref<engine::Transform> pivot;
   float minValue = 0;
   float maxValue = 240;
+  // Empty: the client's sky (its render settings' skybox).
   engine::AssetRef<engine::Material> skyboxBlenderMaterial;
 
+  // The journal notes the blend each time it has moved this far.
+  static constexpr float kRecordStep = 0.01f;
+
+  // Without a sky material of its own or a sky on the client, it gives the client one.
+  void OnStart() override;
   void Tick() override;
 
   static void Describe(engine::TypeBuilder<skybox>& t);
+
+ private:
+  engine::Material* Sky() const;
+
+  float recordedBlend_ = -1;
 };
 
 }  // namespace cumbre

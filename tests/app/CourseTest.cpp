@@ -19,6 +19,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/ui/Image.h"
 #include "frame/ManageEvent.h"
 #include "frame/ManageGame.h"
 #include "frame/playerHealth.h"
@@ -316,6 +317,57 @@ TEST_F(CourseTest, DragOnTheRightHalfTurnsTheCamera) {
   Play(3);
   EXPECT_TRUE(bot->finished());
   EXPECT_GT(rig->horizontalAxis - before, 1.0f);
+}
+
+}  // namespace
+}  // namespace cumbre::app
+
+namespace cumbre::app {
+namespace {
+
+// The course's screen effects: the black screen fades in at the start, the vault shakes the
+// camera's pivot and lets it back to rest, the sky follows the elevator's climb and the storm
+// flashes with its thunder.
+TEST_F(CourseTest, TheStartFadesInTheVaultShakesTheCameraAndTheStormThunders) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(0, 2));
+  const engine::Transform* pivot = character->transform().Find("PivotCam");
+  ASSERT_NE(pivot, nullptr);
+  // The shakes move the pivot sideways only, around where it rests.
+  float widest = 0;
+  for (int i = 0; i < 60 * 20 && !bot->finished(); ++i) {
+    Frame();
+    const engine::Vec3 at = pivot->localPosition();
+    widest = std::max(widest, std::abs(at.x));
+    ASSERT_EQ(engine::Vec3(0, at.y, at.z), engine::Vec3(0, 1.6f, 0));
+  }
+  EXPECT_TRUE(bot->finished());
+  EXPECT_GT(widest, 0.02f);
+  EXPECT_LE(widest, 0.12f);
+  bool shook = false;
+  for (const auto& r : Records("hub event")) shook |= r.value("event", "") == "shake";
+  EXPECT_TRUE(shook);
+  const auto* black = ctx.world().Find("BlackScreen")->GetComponent<engine::Image>();
+  EXPECT_FLOAT_EQ(black->color.a, 0);
+  EXPECT_FALSE(black->enabled()) << "a faded-out screen takes no touches";
+  for (int i = 0; i < 60 * 12; ++i) Frame();
+  int thunder = 0;
+  for (const auto& r : Records("sound")) thunder += r.value("clip", "").starts_with("thunder");
+  EXPECT_GE(thunder, 1);
+  ExpectNoWarnings();
+}
+
+TEST_F(CourseTest, TheSkyFollowsTheElevatorsClimb) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("MissionsWP0"), IndexOf("MissionsWP4")));
+  Play(40);
+  const auto skies = Records("sky");
+  ASSERT_FALSE(skies.empty());
+  float highest = 0;
+  for (const auto& r : skies) highest = std::max(highest, r["blend"].get<float>());
+  EXPECT_NEAR(skies.front()["blend"].get<float>(), 100.0f / 240, 0.01f) << "on the ground";
+  EXPECT_GT(highest, skies.front()["blend"].get<float>() + 0.009f) << "up on the elevator";
+  ExpectNoWarnings();
 }
 
 }  // namespace

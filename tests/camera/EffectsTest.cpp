@@ -13,6 +13,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/World.h"
 #include "engine/render/PostProcessing.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/SkyBlend.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -155,6 +156,16 @@ class SkyTest : public EffectsTest {
   std::shared_ptr<engine::Material> material;
   engine::Object* player = nullptr;
 };
+
+TEST_F(SkyTest, WithoutAMaterialTheClientsSkyBlends) {
+  sky->skyboxBlenderMaterial = {};
+  engine::RenderSettings::Of(ctx).skybox = material;
+  Frames(1);
+  scene.game->jugador = player;
+  player->transform().SetPosition({0, 10 + 120, 0});
+  Frames(1);
+  EXPECT_FLOAT_EQ(Blend(), 0.5f);
+}
 
 TEST_F(SkyTest, WithoutALocalPlayerTheBlendStaysAsItWas) {
   Frames(1);

@@ -134,10 +134,8 @@ TEST_F(PointerTest, TargetsBesideAndBehindTheCameraAreOnTheBorderPointingTheirWa
     bool right;     // on the right half of the screen
   };
   const Case cases[] = {
-      {"right", {20, 0, 0.5f}, 0, true},
-      {"left", {-20, 0, 0.5f}, 180, false},
-      {"behind right", {5, 0, -20}, 0, true},
-      {"behind left", {-5, 0, -20}, 180, false},
+      {"right", {20, 0, 0.5f}, 0, true},      {"left", {-20, 0, 0.5f}, 180, false},
+      {"behind right", {5, 0, -20}, 0, true}, {"behind left", {-5, 0, -20}, 180, false},
       {"far up", {0, 60, 1}, 90, true},
   };
   for (const Case& c : cases) {
@@ -265,8 +263,8 @@ TEST_F(NameTagTest, ATagShowsTheDisplayNameOnTheCharacterAndGoesWhenThePlayerLea
   EXPECT_EQ(Label(0)->text, "<color=#00ffffff>Beto</color>");
   EXPECT_EQ(Label(1)->text.find("<size"), std::string::npos) << "a peer's markup is neutralised";
   EXPECT_EQ(manager->pointers[0]->transform().parent(), &manager->transform());
-  const Vec3 over = camera->WorldToScreenPoint(characters[0]->transform().position() +
-                                               Vec3(0, 0.2f, 0));
+  const Vec3 over =
+      camera->WorldToScreenPoint(characters[0]->transform().position() + Vec3(0, 0.2f, 0));
   const engine::Transform* tag = manager->pointers[0]->transform().GetChild(0);
   EXPECT_NEAR(tag->position().x, over.x, 1e-2f);
   EXPECT_NEAR(tag->position().y, over.y, 1e-2f);
