@@ -344,9 +344,18 @@ TEST_F(CourseTest, TheStartFadesInTheVaultShakesTheCameraAndTheStormThunders) {
   EXPECT_TRUE(bot->finished());
   EXPECT_GT(widest, 0.02f);
   EXPECT_LE(widest, 0.12f);
-  bool shook = false;
-  for (const auto& r : Records("hub event")) shook |= r.value("event", "") == "shake";
-  EXPECT_TRUE(shook);
+  // The vault's shake comes as the vault ends.
+  std::set<int> shakes;
+  for (const auto& r : Records("hub event")) {
+    if (r.value("event", "") == "shake") shakes.insert(r.value("frame", -1));
+  }
+  int vaults = 0;
+  for (const auto& r : Records("player")) {
+    if (r.value("what", "") != "vault end") continue;
+    ++vaults;
+    EXPECT_TRUE(shakes.contains(r.value("frame", -1)));
+  }
+  EXPECT_GE(vaults, 1);
   const auto* black = ctx.world().Find("BlackScreen")->GetComponent<engine::Image>();
   EXPECT_FLOAT_EQ(black->color.a, 0);
   EXPECT_FALSE(black->enabled()) << "a faded-out screen takes no touches";
