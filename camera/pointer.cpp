@@ -1,6 +1,7 @@
 #include "camera/pointer.h"
 
-#include <fmt/format.h>
+#include <array>
+#include <cstdio>
 
 #include "camera/ScreenPoint.h"
 #include "engine/core/Object.h"
@@ -15,7 +16,10 @@
 namespace cumbre {
 
 std::string DistanceText(float metres) {
-  return fmt::format("{:.0f}m", engine::RoundHalfAwayFromZero(metres));
+  // Already rounded, so printing without decimals cannot round again.
+  std::array<char, 64> text{};
+  std::snprintf(text.data(), text.size(), "%.0fm", engine::RoundHalfAwayFromZero(metres));
+  return text.data();
 }
 
 void pointer::OnCreate() {
