@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "camera/Glide.h"
-#include "camera/cam.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Context.h"
 #include "engine/core/JournalFields.h"
@@ -26,16 +25,10 @@ std::function<void(float)> ShowDistortion(engine::Ref<engine::PostProcessing> st
 }  // namespace
 
 void ManagePostProcessing::OnStart() {
-  FindCamera();
   if (mbp) amountDistortion = mbp->lensDistortionAmount;
 }
 
-void ManagePostProcessing::FindCamera() {
-  if (!camera) camera = engine::Ref<cam>(GetComponent<cam>());
-}
-
 void ManagePostProcessing::Switch(const char* effect, bool on) {
-  FindCamera();
   if (!mbp) {
     engine::log::Warn("'{}': no effect stack (mbp); '{}' stays as it is", object().name(), effect);
     return;

@@ -9,8 +9,6 @@
 
 namespace cumbre {
 
-class cam;
-
 class ManagePostProcessing : public engine::Component {
  public:
   static constexpr const char* kPulse = "ApplyDistortion";
@@ -19,8 +17,6 @@ class ManagePostProcessing : public engine::Component {
   engine::Ref<engine::PostProcessing> mbp;
   // The resting lens-distortion amount, taken from `mbp` at the first tick.
   float amountDistortion = 0;
-  // The camera's drag control on the same object.
-  engine::Ref<cam> camera;
 
   void OnStart() override;
 
@@ -42,7 +38,6 @@ class ManagePostProcessing : public engine::Component {
   engine::Routine ApplyDistortion(float amount, float timeToReachDis, float timeToReachOrigen,
                                   float timeToWaitInDistortion);
   void Switch(const char* effect, bool on);
-  void FindCamera();
 };
 
 }  // namespace cumbre

@@ -44,8 +44,7 @@ void PointerName::LateTick() {
   const engine::Rect screen = canvas->pixelRect();
   const engine::Vec2 size{screen.width, screen.height};
   const engine::Vec3 at = target->transform().position();
-  ScreenPoint shown = Project(*cam, at, size);
-  if (shown.onScreen) shown = Project(*cam, at + cam->transform().up() * 0.2f, size);
+  const ScreenPoint shown = ProjectMarker(*cam, at, size);
   if (!shown.onScreen) {
     if (texto) texto->SetActive(false);
     return;

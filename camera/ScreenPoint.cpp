@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/MathUtil.h"
+#include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 
 namespace cumbre {
@@ -16,6 +17,12 @@ ScreenPoint Project(const engine::Camera& camera, engine::Vec3 world, engine::Ve
   out.onScreen = !out.behind && out.point.x >= 0 && out.point.x <= size.x && out.point.y >= 0 &&
                  out.point.y <= size.y;
   return out;
+}
+
+ScreenPoint ProjectMarker(const engine::Camera& camera, engine::Vec3 world, engine::Vec2 size) {
+  const ScreenPoint shown = Project(camera, world, size);
+  if (!shown.onScreen) return shown;
+  return Project(camera, world + camera.transform().up() * kMarkerAbove, size);
 }
 
 engine::Vec2 ProjectToEdge(engine::Vec2 p, engine::Vec2 size, float inset) {

@@ -18,6 +18,10 @@ struct ScreenPoint {
 // Projects `world` through `camera` onto a canvas of `size` pixels. A point behind the camera
 // is reflected about the screen centre, so the way to turn is the side it lies on.
 ScreenPoint Project(const engine::Camera& camera, engine::Vec3 world, engine::Vec2 size);
+// Where a marker for `world` goes: on screen, kMarkerAbove units above the point along the
+// camera's up; off screen or behind, the point itself, for the border to point at.
+inline constexpr float kMarkerAbove = 0.2f;
+ScreenPoint ProjectMarker(const engine::Camera& camera, engine::Vec3 world, engine::Vec2 size);
 // The point `inset` pixels inside the canvas border where the line from the centre through `p`
 // leaves it. A point at the centre itself goes to the bottom border.
 engine::Vec2 ProjectToEdge(engine::Vec2 p, engine::Vec2 size, float inset);

@@ -86,8 +86,7 @@ void pointer::Draw() {
   const engine::Rect screen = canvas->pixelRect();
   const engine::Vec2 size{screen.width, screen.height};
   const engine::Vec3 at = target->transform().position();
-  ScreenPoint shown = Project(*cam, at, size);
-  if (shown.onScreen) shown = Project(*cam, at + cam->transform().up() * kAboveTarget, size);
+  const ScreenPoint shown = ProjectMarker(*cam, at, size);
   const bool offScreen = !shown.onScreen;
   const engine::Vec2 place = offScreen ? ProjectToEdge(shown.point, size, halfSize) : shown.point;
   const float angle = offScreen && useRotation ? BearingFromCentre(shown.point, size) : kUpright;

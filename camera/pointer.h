@@ -19,8 +19,6 @@ class pointer : public TargetPointer {
  public:
   // The arrow's z rotation on screen and, without useRotation, on the border.
   static constexpr float kUpright = 270;
-  // On screen the arrow sits this far above the target along the camera's up.
-  static constexpr float kAboveTarget = 0.2f;
   // Nearer than this to the camera the arrow and text are hidden.
   static constexpr float kHideWithin = 1;
 

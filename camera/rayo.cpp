@@ -183,7 +183,6 @@ void rayo::Aim(bool mostrarRayo) {
     bolt->transform().SetLocalEulerAngles(
         {aimAngles.x, aimAngles.y, static_cast<float>(random.Range(-40, 40))});
     if (const auto* mesh = Pick(mallas, random)) bolt->mesh = *mesh;
-    OwnMaterial(bolt, rayoMat);
   }
   engine::Renderer* cloud = PieceRenderer(kCloud);
   if (cloud) cloud->transform().SetLocalEulerAngles({0, aimAngles.y + 180, 0});
