@@ -5,9 +5,18 @@
 #include "audio/SetVolume.h"
 #include "audio/SoundManager.h"
 #include "audio/SoundNpc.h"
+#include "camera/ManagePostProcessing.h"
 #include "camera/OrbitRig.h"
+#include "camera/PointerManage.h"
+#include "camera/PointerName.h"
 #include "camera/RigCameraControl.h"
+#include "camera/SetFade.h"
+#include "camera/ShakeCamera.h"
+#include "camera/ShakeSetting.h"
 #include "camera/cam.h"
+#include "camera/pointer.h"
+#include "camera/rayo.h"
+#include "camera/skybox.h"
 #include "creatures/ChaseSound.h"
 #include "creatures/ManageAI.h"
 #include "creatures/VorraxController.h"
@@ -125,7 +134,8 @@ void RegisterGameTypes() {
   RegisterAll<obstaculo, PickupObj, ObjetoUsable, ManageObjects, ItemPickup, Inventario,
               propiedades, Rolling, AnimatedTextureUVs>();
   RegisterAll<ManageMision, Mision, Pistas, palanca, Door, elevator, colliderElevator>();
-  RegisterAll<OrbitRig, cam, RigCameraControl>();
+  RegisterAll<OrbitRig, cam, RigCameraControl, ManagePostProcessing, skybox, SetFade, ShakeSetting,
+              ShakeCamera, rayo, pointer, newPointer, PointerName, PointerManage>();
   RegisterAll<controlador, Customize, inputMobile, interactuar, motor, myJoystick, Posicionar>();
   RegisterAll<FallingObj, SetPos, climb, ledge, falling>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement, MenuMultiplayer>();

@@ -15,6 +15,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/Value.h"
 #include "engine/net/RoomTypes.h"
+#include "frame/ShakeParametros.h"
 
 namespace cumbre {
 
@@ -52,8 +53,13 @@ class Vector3Float : public engine::Event<float, engine::Vec3> {
  public:
   using BoundEvent = engine::Event<float, engine::Vec3>;
 };
-// A shake's parameters and the camera-shake id.
-class Shake : public engine::Event<const engine::ValueList&, int> {
+// A shake preset and the id of the shaker that plays it.
+class Shake : public engine::Event<Parametros&, int> {
+ public:
+  using BoundEvent = engine::Event<Parametros&, int>;
+};
+// The end of a continuous shake: empty, or the fade-out's seconds; then the shaker's id.
+class EndShake : public engine::Event<const engine::ValueList&, int> {
  public:
   using BoundEvent = engine::Event<const engine::ValueList&, int>;
 };
@@ -91,7 +97,7 @@ class ManageEvent : public engine::Component {
   TwoString MisionComplete;
   TwoString MisionIncomplete;
   Shake shake;
-  Shake endShake;
+  EndShake endShake;
   OnlyInt PlayerCounter;
   PlayerProperties UpdatePlayerProperties;
   PlayerStatus PlayerEnterRoom;

@@ -96,6 +96,7 @@ void playerHealth::Damage(float damage, engine::Vec3 direction) {
   if (!forceDamage && (muerto || (control && control->Haciendo()))) return;
   heridas = std::clamp(heridas + amount, 0.0f, kDeadWounds);
   if (control) control->PlayHurtSound();
+  if (ss && !idShake.empty()) ss->SendEvent(idShake[0]);
   SetState();
   ShowHit();
 }
@@ -285,6 +286,8 @@ void playerHealth::Describe(engine::TypeBuilder<playerHealth>& t) {
       .Field("DeadColor", &playerHealth::DeadColor)
       .Field("eventoMorir", &playerHealth::eventoMorir)
       .Field("eventoRecusitar", &playerHealth::eventoRecusitar)
+      .Field("ss", &playerHealth::ss)
+      .Field("idShake", &playerHealth::idShake)
       .Field("timeToWaitBeforeHeal", &playerHealth::timeToWaitBeforeHeal)
       .Field("timeToReachHeal", &playerHealth::timeToReachHeal)
       .Field("PackPointId", &playerHealth::PackPointId);

@@ -20,6 +20,7 @@
 #include "frame/Eventos.h"
 #include "frame/HealthHooks.h"
 #include "frame/RisingPoint.h"
+#include "frame/ShakeParametros.h"
 
 namespace engine {
 class Image;
@@ -57,6 +58,9 @@ class playerHealth : public engine::Component {
   engine::Ref<Eventos> eventoMorir;
   // May be empty.
   engine::Ref<Eventos> eventoRecusitar;
+  // The camera-shake presets; idShake[0] names the shake of a hit (none when either is missing).
+  engine::Ref<ShakeSender> ss;
+  std::vector<std::string> idShake;
   float timeToWaitBeforeHeal = 4;
   float timeToReachHeal = 10;
   // The pack of revival points (ControlRising) to revive at.

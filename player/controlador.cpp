@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "camera/PointerManage.h"
 #include "camera/RigCameraControl.h"
 #include "camera/cam.h"
 #include "engine/core/Clock.h"
@@ -22,6 +23,7 @@
 #include "frame/Metodos.h"
 #include "frame/PlayerReplication.h"
 #include "frame/SaveLoad.h"
+#include "frame/ShakeParametros.h"
 #include "frame/pausa.h"
 #include "frame/playerHealth.h"
 #include "player/Customize.h"
@@ -40,6 +42,8 @@ namespace cumbre {
 namespace {
 
 constexpr const char* kTagObstaculo = "obstaculo";
+// The shake preset of a vault, in the character's own shake settings.
+constexpr const char* kShakeVault = "obstaculo";
 constexpr const char* kTagPickup = "pickup";
 constexpr const char* kTagClone = "PlayerClone";
 constexpr const char* kRootTag = "root";
@@ -182,7 +186,10 @@ void controlador::ShowNickname() {
     return;
   }
   const engine::net::Player* owner = pv ? pv->ownerPlayer() : nullptr;
-  if (!owner || owner->nickname.size() <= kNicknameSuffix) return;
+  if (!owner) return;
+  ManageGame* game = Game();
+  if (game && game->pointerM) game->pointerM->CreatePointerName(owner->nickname, canvasName.get());
+  if (owner->nickname.size() <= kNicknameSuffix) return;
   engine::Transform* label = canvasName->GetChild(0);
   engine::Text* text = label ? label->GetComponent<engine::Text>() : nullptr;
   // Another player chose this text: show it as it is, never as markup.
@@ -534,6 +541,7 @@ engine::Routine controlador::SaltarObstacle(engine::Ref<engine::Object> obj) {
   co_await engine::WaitSeconds{kVaultAction};
   anim->SetInt(kAccion, 0);
   co_await engine::WaitSeconds{kVaultRecover};
+  if (auto* shakes = GetComponent<ShakeSender>()) shakes->SendEvent(kShakeVault);
   if (vaulted) vaulted->OnColider();
   if (game && game->posicionar) game->posicionar->seguir = false;
   Record("vault end");

@@ -24,6 +24,7 @@
 #include "engine/core/World.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/SplineLocomotive.h"
+#include "engine/ui/Image.h"
 #include "frame/ManageEvent.h"
 #include "frame/ManageGame.h"
 #include "frame/playerHealth.h"
@@ -419,6 +420,66 @@ TEST_F(CourseTest, DragOnTheRightHalfTurnsTheCamera) {
   Play(3);
   EXPECT_TRUE(bot->finished());
   EXPECT_GT(rig->horizontalAxis - before, 1.0f);
+}
+
+}  // namespace
+}  // namespace cumbre::app
+
+namespace cumbre::app {
+namespace {
+
+// The course's screen effects: the black screen fades in at the start, the vault shakes the
+// camera's pivot and lets it back to rest, the sky follows the elevator's climb and the storm
+// flashes with its thunder.
+TEST_F(CourseTest, TheStartFadesInTheVaultShakesTheCameraAndTheStormThunders) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(0, 2));
+  const engine::Transform* pivot = character->transform().Find("PivotCam");
+  ASSERT_NE(pivot, nullptr);
+  // The shakes move the pivot sideways only, around where it rests.
+  float widest = 0;
+  for (int i = 0; i < 60 * 20 && !bot->finished(); ++i) {
+    Frame();
+    const engine::Vec3 at = pivot->localPosition();
+    widest = std::max(widest, std::abs(at.x));
+    ASSERT_EQ(engine::Vec3(0, at.y, at.z), engine::Vec3(0, 1.6f, 0));
+  }
+  EXPECT_TRUE(bot->finished());
+  EXPECT_GT(widest, 0.02f);
+  EXPECT_LE(widest, 0.12f);
+  // The vault's shake comes as the vault ends.
+  std::set<int> shakes;
+  for (const auto& r : Records("hub event")) {
+    if (r.value("event", "") == "shake") shakes.insert(r.value("frame", -1));
+  }
+  int vaults = 0;
+  for (const auto& r : Records("player")) {
+    if (r.value("what", "") != "vault end") continue;
+    ++vaults;
+    EXPECT_TRUE(shakes.contains(r.value("frame", -1)));
+  }
+  EXPECT_GE(vaults, 1);
+  const auto* black = ctx.world().Find("BlackScreen")->GetComponent<engine::Image>();
+  EXPECT_FLOAT_EQ(black->color.a, 0);
+  EXPECT_FALSE(black->enabled()) << "a faded-out screen takes no touches";
+  for (int i = 0; i < 60 * 12; ++i) Frame();
+  int thunder = 0;
+  for (const auto& r : Records("sound")) thunder += r.value("clip", "").starts_with("thunder");
+  EXPECT_GE(thunder, 1);
+  ExpectNoWarnings();
+}
+
+TEST_F(CourseTest, TheSkyFollowsTheElevatorsClimb) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("MissionsWP0"), IndexOf("MissionsWP4")));
+  Play(40);
+  const auto skies = Records("sky");
+  ASSERT_FALSE(skies.empty());
+  float highest = 0;
+  for (const auto& r : skies) highest = std::max(highest, r["blend"].get<float>());
+  EXPECT_NEAR(skies.front()["blend"].get<float>(), 100.0f / 240, 0.01f) << "on the ground";
+  EXPECT_GT(highest, skies.front()["blend"].get<float>() + 0.009f) << "up on the elevator";
+  ExpectNoWarnings();
 }
 
 }  // namespace

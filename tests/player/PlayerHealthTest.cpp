@@ -12,11 +12,15 @@
 
 #include "audio/SoundManager.h"
 #include "camera/ManagePostProcessing.h"
+#include "camera/ShakeCamera.h"
+#include "camera/ShakeSetting.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/JournalFields.h"
 #include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
 #include "engine/physics/CharacterMover.h"
+#include "engine/render/PostProcessing.h"
 #include "engine/ui/Button.h"
 #include "frame/Eventos.h"
 #include "frame/ManageEvent.h"
@@ -349,6 +353,56 @@ TEST_F(PlayerHealthTest, AHitSoundsHurtsAndPulsesTheDistortion) {
   control->genero = Genero::Female;
   Hit(10);
   EXPECT_EQ(Journaled("sound").back()["clip"], "female hurt");
+}
+
+// The pulse follows the wounds on the camera's effect stack, and the hit shakes the camera with
+// the health's own preset.
+TEST_F(PlayerHealthTest, TheWoundsOfAHitDistortTheViewAndShakeTheCamera) {
+  Start();
+  engine::Object* pivot = nullptr;
+  {
+    engine::World::Construction construction(ctx.world());
+    auto* stack = health->object().AddComponent<engine::PostProcessing>();
+    scene->game->mpp->mbp = stack;
+    auto* presets = health->object().AddComponent<ShakeSetting>();
+    Parametros hit;
+    hit.nameId = "golpe";
+    hit.duracion = 0.5f;
+    hit.idCameraShake = 4;
+    RotationShake roll;
+    roll.typeCurve = TypeCurve::RotationZ;
+    roll.curve = engine::AnimationCurve({{0, 0}, {0.5f, 1}, {1, 0}});
+    roll.MaxAngle = 6;
+    hit.RotationCurve = {roll};
+    presets->shakeMod = {hit};
+    health->ss = presets;
+    health->idShake = {"golpe"};
+    pivot = ctx.world().CreateObject("CamPivot");
+    auto* shaker = pivot->AddComponent<ShakeCamera>();
+    shaker->objToShake = &pivot->transform();
+    shaker->id = 4;
+  }
+  engine::PostProcessing* stack = scene->game->mpp->mbp.get();
+  // The largest distortion shown over the swell and a little after.
+  auto peak = [&] {
+    float most = 0;
+    for (int i = 0; i < FramesIn(0.4f); ++i) {
+      Frames(1);
+      most = std::max(most, stack->lensDistortionAmount);
+    }
+    return most;
+  };
+  Frames(1);
+  Hit(20);
+  EXPECT_NEAR(peak(), 20 * 0.025f, 1e-5f);
+  EXPECT_TRUE(stack->lensDistortion);
+  EXPECT_GT(std::abs(engine::DeltaAngle(0, pivot->transform().localEulerAngles().z)), 1)
+      << "the hit's preset rolls the camera";
+  Hit(20);
+  EXPECT_NEAR(peak(), 40 * 0.025f, 1e-5f);
+  Frames(FramesIn(3.5f));
+  EXPECT_NEAR(stack->lensDistortionAmount, 0, 1e-6f);
+  EXPECT_NEAR(engine::DeltaAngle(0, pivot->transform().localEulerAngles().z), 0, 1e-3f);
 }
 
 TEST_F(PlayerHealthTest, HealingStartsFourSecondsAfterTheLastHitAndTakesTen) {
