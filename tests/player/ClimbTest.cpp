@@ -27,6 +27,7 @@
 #include "tests/fixtures/player/Course.h"
 #include "tests/player/CharacterScene.h"
 #include "tests/player/TouchScene.h"
+#include "tests/support/JournalRecords.h"
 #include "tests/support/VecExpect.h"
 
 namespace cumbre::test {
@@ -44,11 +45,6 @@ constexpr float kLedgeHalfWidth = 1.5f;
 
 class ClimbTest : public TouchFixture {
  protected:
-  ClimbTest() {
-    ctx.journal().SetSink([this](const nlohmann::json& record) { journal.push_back(record); });
-  }
-  ~ClimbTest() override { ctx.journal().SetSink({}); }
-
   void Start() {
     SceneOptions options = CharacterOnAFloor(ctx, buttons, [this](MapScene& s, engine::World& w) {
       s.game->posicionar = w.CreateObject("Align")->AddComponent<Posicionar>();
@@ -130,7 +126,7 @@ class ClimbTest : public TouchFixture {
   engine::CharacterMover* mover = nullptr;
   Vec3 spawn{0};
   float face = 0;
-  std::vector<nlohmann::json> journal;
+  JournalRecords journal{ctx.journal()};
 };
 
 TEST_F(ClimbTest, AJumpAtTheWallGrabsTheLedgeAndHangsAtItsGrabPoint) {

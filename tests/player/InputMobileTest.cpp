@@ -23,6 +23,7 @@
 #include "player/controlador.h"
 #include "player/inputMobile.h"
 #include "tests/player/TouchScene.h"
+#include "tests/support/JournalRecords.h"
 
 namespace cumbre::test {
 namespace {
@@ -82,10 +83,7 @@ class InputMobileTest : public TouchFixture {
   InputMobileTest() {
     engine::RegisterPhysicsTypes();
     engine::RegisterAnimTypes();
-    ctx.journal().SetSink([this](const nlohmann::json& record) { journal.push_back(record); });
   }
-  // The scene's teardown journals too, after the clock it reads is gone.
-  ~InputMobileTest() override { ctx.journal().SetSink({}); }
 
   // The scene, with the buttons in packs 1 and 2 (or none), stepped until the character stands.
   void Play(bool phone = false, bool withPacks = true) {
@@ -190,13 +188,6 @@ class InputMobileTest : public TouchFixture {
   bool Normal(std::string_view key) {
     return images.at(std::string(key))->color == Color{1, 1, 1, kNormal};
   }
-  std::vector<nlohmann::json> Records(std::string_view kind) const {
-    std::vector<nlohmann::json> out;
-    for (const auto& r : journal) {
-      if (r["kind"] == kind) out.push_back(r);
-    }
-    return out;
-  }
 
   engine::BoxCollider* ground = nullptr;
   SoundManager* sound = nullptr;
@@ -205,7 +196,7 @@ class InputMobileTest : public TouchFixture {
   controlador* character = nullptr;
   std::map<std::string, engine::Image*> images;
   std::map<std::string, engine::Text*> captions;
-  std::vector<nlohmann::json> journal;
+  JournalRecords journal{ctx.journal()};
 };
 
 // On a phone, so that the desktop's R key does not drive the run button.
@@ -258,7 +249,7 @@ TEST_F(InputMobileTest, AJumpHoldsItsFlagForAFifthOfASecond) {
   EXPECT_FALSE(buttons->jumpObstacle);
   EXPECT_TRUE(Lit("jump"));
   EXPECT_TRUE(character->anim->IsTriggerSet("jump"));
-  const auto sounds = Records("sound");
+  const auto sounds = journal.Of("sound");
   ASSERT_EQ(sounds.size(), 1u);
   EXPECT_EQ(sounds[0]["template"], "global");
   EXPECT_EQ(sounds[0]["clips"], nlohmann::json::array({"male jump"}));
@@ -280,7 +271,7 @@ TEST_F(InputMobileTest, ASecondPressWithinTheJumpDoesNothing) {
   Tap(0, "jump");
   Frames(4);
   Tap(1, "jump");
-  EXPECT_EQ(Records("sound").size(), 1u);
+  EXPECT_EQ(journal.Of("sound").size(), 1u);
   Frames(kJumpFrames - 7);
   EXPECT_FALSE(buttons->jump);  // the first jump's time, not restarted
 }
@@ -289,7 +280,7 @@ TEST_F(InputMobileTest, AFemaleCharacterJumpsWithHerOwnSounds) {
   Play();
   character->genero = Genero::Female;
   Tap(0, "jump");
-  const auto sounds = Records("sound");
+  const auto sounds = journal.Of("sound");
   ASSERT_EQ(sounds.size(), 1u);
   EXPECT_EQ(sounds[0]["clips"], nlohmann::json::array({"female jump", "female jump 2"}));
 }
@@ -321,7 +312,7 @@ TEST_F(InputMobileTest, AJumpThatCannotHappenStillAsksToLetGo) {
     EXPECT_TRUE(buttons->forceJump);
     EXPECT_FALSE(buttons->jump);
     EXPECT_FALSE(buttons->jumpObstacle);
-    EXPECT_TRUE(Records("sound").empty());
+    EXPECT_TRUE(journal.Of("sound").empty());
     c.set(false);
     Frames(kJumpFrames);
   }
@@ -366,7 +357,7 @@ TEST_F(InputMobileTest, AnObstacleAheadChoosesBetweenJumpAndVault) {
     EXPECT_EQ(buttons->jumpObstacle, c.outcome == kVault);
     EXPECT_EQ(Lit("jump"), c.outcome != kNothing);
     EXPECT_EQ(character->anim->IsTriggerSet("jump"), c.outcome == kJump);
-    const auto sounds = Records("sound");
+    const auto sounds = journal.Of("sound");
     ASSERT_EQ(sounds.size(), c.outcome == kNothing ? 0u : 1u);
     if (c.outcome == kVault) {
       EXPECT_EQ(sounds[0]["template"], "jugador");
@@ -400,7 +391,7 @@ TEST_F(InputMobileTest, TheFireButtonReachesTheTurretUnlessBlocked) {
   EXPECT_TRUE(Normal("shoot"));
   Lift(0);
   EXPECT_EQ(fired, (std::vector<bool>{true, false, false, false}));
-  EXPECT_EQ(Records("hub event").size(), 4u);
+  EXPECT_EQ(journal.Of("hub event").size(), 4u);
 }
 
 TEST_F(InputMobileTest, LeavingTheTurretIsRefusedWhileBlocked) {
