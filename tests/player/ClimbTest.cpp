@@ -101,6 +101,14 @@ class ClimbTest : public TouchFixture {
     script.TouchEnd(finger);
     Frames(1);
   }
+  // A wall 1.2 ahead, jumped at with the stick held and the stick then let go: whether the
+  // character hangs on its ledge.
+  bool HangOnAWall() {
+    AddWall(1.2f);
+    const bool hanging = JumpAtTheWall();
+    Release();
+    return hanging;
+  }
   void Stick(Vec2 at) { Drag(1, {0, 0}, at); }
   bool InState(const char* state) const {
     return control->anim->GetCurrentStateInfo(0).IsName(state);
@@ -131,9 +139,7 @@ class ClimbTest : public TouchFixture {
 
 TEST_F(ClimbTest, AJumpAtTheWallGrabsTheLedgeAndHangsAtItsGrabPoint) {
   Start();
-  AddWall(1.2f);
-  ASSERT_TRUE(JumpAtTheWall());
-  Release();
+  ASSERT_TRUE(HangOnAWall());
   EXPECT_TRUE(buttons->block);
   EXPECT_TRUE(control->motor->noGravedad);
   EXPECT_TRUE(control->haciendo);
@@ -198,9 +204,7 @@ class ClimbLetGoTest : public ClimbTest, public ::testing::WithParamInterface<Le
 TEST_P(ClimbLetGoTest, LetsGoOnlyWhenAskedAndGrabsNothingUntilLanded) {
   const LetGoCase& c = GetParam();
   Start();
-  AddWall(1.2f);
-  ASSERT_TRUE(JumpAtTheWall());
-  Release();
+  ASSERT_TRUE(HangOnAWall());
   Frames(static_cast<int>(c.afterSeconds / kDt));
   if (c.jump) {
     buttons->Saltar();
@@ -244,9 +248,7 @@ class ClimbStickTest : public ClimbTest, public ::testing::WithParamInterface<St
 TEST_P(ClimbStickTest, TheStickDecidesBetweenClimbingHoldingAndLettingGo) {
   const StickCase& c = GetParam();
   Start();
-  AddWall(1.2f);
-  ASSERT_TRUE(JumpAtTheWall());
-  Release();
+  ASSERT_TRUE(HangOnAWall());
   Frames(40);
   Stick({0, c.pixels});
   ASSERT_NEAR(stick->position.y, c.pixels / 100, 1e-6f);
@@ -265,9 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClimbStickTest,
 
 TEST_F(ClimbTest, ALedgeGrabbedAgainAfterLanding) {
   Start();
-  AddWall(1.2f);
-  ASSERT_TRUE(JumpAtTheWall());
-  Release();
+  ASSERT_TRUE(HangOnAWall());
   Frames(40);
   Stick(kStickBack);
   Frames(90);

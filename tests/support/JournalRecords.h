@@ -23,7 +23,7 @@ class JournalRecords {
   std::vector<nlohmann::json> Of(std::string_view kind) const {
     std::vector<nlohmann::json> found;
     for (const nlohmann::json& r : records_) {
-      if (r["kind"] == kind) found.push_back(r);
+      if (r.value("kind", "") == kind) found.push_back(r);
     }
     return found;
   }
