@@ -46,16 +46,8 @@ class ServerProcess {
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
-  // SIGTERM, then the exit status; -1 when no child runs. Only a child that was started is
-  // signalled: kill(-1) would reach every process of the user.
-  int Stop() {
-    if (pid_ <= 0) return -1;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  // SIGTERM, then the exit status; -1 when no child runs.
+  int Stop() { return SignalAndReap(pid_, SIGTERM); }
   uint16_t port() const { return port_; }
   pid_t pid() const { return pid_; }
   // Resident memory of the child in KB (0 when it cannot be read).

@@ -34,12 +34,7 @@ class GameProcess {
     pid_ = testsupport::Spawn({CUMBRE_BINARY}, options, actions);
     posix_spawn_file_actions_destroy(&actions);
   }
-  ~GameProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
+  ~GameProcess() { testsupport::SignalAndReap(pid_, SIGKILL); }
   GameProcess(const GameProcess&) = delete;
   GameProcess& operator=(const GameProcess&) = delete;
 
