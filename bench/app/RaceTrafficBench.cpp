@@ -9,11 +9,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
-#include "app/OnlineRun.h"
-#include "app/Runner.h"
-#include "engine/core/Log.h"
+#include "bench/app/CourseRace.h"
 
 namespace {
 
@@ -35,19 +34,11 @@ double Kbps(uint64_t bytes) {
 }
 
 void BM_EightPlayerRaceTraffic(benchmark::State& state) {
-  engine::log::SetLevel(engine::log::Level::Error);
-  cumbre::app::RegisterTypes();
-  cumbre::app::RunOptions options;
-  options.baseFolder = CUMBRE_SOURCE_DIR;
-  options.scene = std::string(CUMBRE_SOURCE_DIR) + "/scenes/course.json";
-  options.clients = kPlayers;
-  options.fps = kFps;
+  const cumbre::app::RunOptions options = cumbre::bench::CourseRaceOptions(kPlayers, kFps);
   for (auto _ : state) {
     cumbre::app::OnlineRace race(options, nullptr);
-    if (!race.Prepare()) return state.SkipWithError("the race cannot start");
-    for (long f = 0; f < std::lround(kStartUpSeconds * kFps) && !race.EveryonePlaying(); ++f)
-      race.Frame();
-    if (!race.EveryonePlaying()) return state.SkipWithError("not every player spawned");
+    if (const char* error = cumbre::bench::StartRace(race, kFps, kStartUpSeconds))
+      return state.SkipWithError(error);
     Run(race, kSettleSeconds);
     const auto before = race.service().network().ClientStats();
     Run(race, kMeasureSeconds);

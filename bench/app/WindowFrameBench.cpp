@@ -9,10 +9,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/OnlineRun.h"
-#include "app/Runner.h"
+#include "bench/app/CourseRace.h"
 #include "engine/core/Context.h"
-#include "engine/core/Log.h"
 #include "engine/window/Window.h"
 #include "engine/window/WindowInput.h"
 #include "tests/support/XvfbDisplay.h"
@@ -33,24 +31,16 @@ double Seconds(Clock::duration d) {
 }
 
 void BM_EightPlayerCourseInAWindow(benchmark::State& state) {
-  engine::log::SetLevel(engine::log::Level::Error);
   const auto& display = testsupport::XvfbDisplay::Shared();
   if (!display.ready()) return state.SkipWithError(display.error().c_str());
-  cumbre::app::RegisterTypes();
-  cumbre::app::RunOptions options;
-  options.baseFolder = CUMBRE_SOURCE_DIR;
-  options.scene = std::string(CUMBRE_SOURCE_DIR) + "/scenes/course.json";
-  options.clients = kPlayers;
-  options.fps = kFps;
+  const cumbre::app::RunOptions options = cumbre::bench::CourseRaceOptions(kPlayers, kFps);
   for (auto _ : state) {
     std::string error;
     auto window = engine::Window::Open({.width = kWidth, .height = kHeight}, error);
     if (!window) return state.SkipWithError(error.c_str());
     cumbre::app::OnlineRace race(options, nullptr);
-    if (!race.Prepare()) return state.SkipWithError("the race cannot start");
-    for (long f = 0; f < std::lround(kStartUpSeconds * kFps) && !race.EveryonePlaying(); ++f)
-      race.Frame();
-    if (!race.EveryonePlaying()) return state.SkipWithError("not every player spawned");
+    if (const char* error = cumbre::bench::StartRace(race, kFps, kStartUpSeconds))
+      return state.SkipWithError(error);
     engine::Context& viewed = race.ClientContext(0);
     engine::WindowInput events(viewed, kWidth, kHeight);  // drained, not fed to the game
     Clock::duration game{}, render{};

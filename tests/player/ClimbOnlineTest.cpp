@@ -53,10 +53,7 @@ class ClimbOnlineTest : public OnlineCourseRoom<ClimbClient> {
 };
 
 TEST_F(ClimbOnlineTest, TheCopyFollowsTheGrabTheClimbAndTheReturnToMovement) {
-  ClimbClient& a = Join("Ana123");
-  ClimbClient& b = Join("Bruno456");
-  LoadCourse(a);
-  controlador* copy = b.copyOf(a);
+  auto [a, b, copy] = TwoOnTheCourse();
   ASSERT_NE(copy, nullptr);
   auto* copyGlide = copy->GetComponent<SetPos>();
   Vec3 grab{0};
@@ -88,10 +85,7 @@ TEST_F(ClimbOnlineTest, TheCopyFollowsTheGrabTheClimbAndTheReturnToMovement) {
 }
 
 TEST_F(ClimbOnlineTest, TheCopyLetsGoWhenTheOwnerDoes) {
-  ClimbClient& a = Join("Ana123");
-  ClimbClient& b = Join("Bruno456");
-  LoadCourse(a);
-  controlador* copy = b.copyOf(a);
+  auto [a, b, copy] = TwoOnTheCourse();
   ASSERT_NE(copy, nullptr);
   As(a, [&] { a.own()->Accion(a.own()->transform().position() + Vec3(0, 0.8f, 0), 0); });
   ASSERT_TRUE(RunUntil([&] { return InState(b, copy, "Colgar"); }, 1000));

@@ -27,6 +27,7 @@
 #include "tests/fixtures/player/Course.h"
 #include "tests/player/CharacterScene.h"
 #include "tests/player/TouchScene.h"
+#include "tests/support/JournalRecords.h"
 #include "tests/support/VecExpect.h"
 
 namespace cumbre::test {
@@ -44,11 +45,6 @@ constexpr float kLedgeHalfWidth = 1.5f;
 
 class ClimbTest : public TouchFixture {
  protected:
-  ClimbTest() {
-    ctx.journal().SetSink([this](const nlohmann::json& record) { journal.push_back(record); });
-  }
-  ~ClimbTest() override { ctx.journal().SetSink({}); }
-
   void Start() {
     SceneOptions options = CharacterOnAFloor(ctx, buttons, [this](MapScene& s, engine::World& w) {
       s.game->posicionar = w.CreateObject("Align")->AddComponent<Posicionar>();
@@ -105,6 +101,14 @@ class ClimbTest : public TouchFixture {
     script.TouchEnd(finger);
     Frames(1);
   }
+  // A wall 1.2 ahead, jumped at with the stick held and the stick then let go: whether the
+  // character hangs on its ledge.
+  bool HangOnAWall() {
+    AddWall(1.2f);
+    const bool hanging = JumpAtTheWall();
+    Release();
+    return hanging;
+  }
   void Stick(Vec2 at) { Drag(1, {0, 0}, at); }
   bool InState(const char* state) const {
     return control->anim->GetCurrentStateInfo(0).IsName(state);
@@ -130,14 +134,12 @@ class ClimbTest : public TouchFixture {
   engine::CharacterMover* mover = nullptr;
   Vec3 spawn{0};
   float face = 0;
-  std::vector<nlohmann::json> journal;
+  JournalRecords journal{ctx.journal()};
 };
 
 TEST_F(ClimbTest, AJumpAtTheWallGrabsTheLedgeAndHangsAtItsGrabPoint) {
   Start();
-  AddWall(1.2f);
-  ASSERT_TRUE(JumpAtTheWall());
-  Release();
+  ASSERT_TRUE(HangOnAWall());
   EXPECT_TRUE(buttons->block);
   EXPECT_TRUE(control->motor->noGravedad);
   EXPECT_TRUE(control->haciendo);
@@ -202,9 +204,7 @@ class ClimbLetGoTest : public ClimbTest, public ::testing::WithParamInterface<Le
 TEST_P(ClimbLetGoTest, LetsGoOnlyWhenAskedAndGrabsNothingUntilLanded) {
   const LetGoCase& c = GetParam();
   Start();
-  AddWall(1.2f);
-  ASSERT_TRUE(JumpAtTheWall());
-  Release();
+  ASSERT_TRUE(HangOnAWall());
   Frames(static_cast<int>(c.afterSeconds / kDt));
   if (c.jump) {
     buttons->Saltar();
@@ -248,9 +248,7 @@ class ClimbStickTest : public ClimbTest, public ::testing::WithParamInterface<St
 TEST_P(ClimbStickTest, TheStickDecidesBetweenClimbingHoldingAndLettingGo) {
   const StickCase& c = GetParam();
   Start();
-  AddWall(1.2f);
-  ASSERT_TRUE(JumpAtTheWall());
-  Release();
+  ASSERT_TRUE(HangOnAWall());
   Frames(40);
   Stick({0, c.pixels});
   ASSERT_NEAR(stick->position.y, c.pixels / 100, 1e-6f);
@@ -269,9 +267,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClimbStickTest,
 
 TEST_F(ClimbTest, ALedgeGrabbedAgainAfterLanding) {
   Start();
-  AddWall(1.2f);
-  ASSERT_TRUE(JumpAtTheWall());
-  Release();
+  ASSERT_TRUE(HangOnAWall());
   Frames(40);
   Stick(kStickBack);
   Frames(90);

@@ -45,10 +45,7 @@ class ControladorOnlineTest : public OnlineCourseRoom<Client> {
 };
 
 TEST_F(ControladorOnlineTest, CopiesAreTaggedAndShowTheOwnersNickname) {
-  Client& a = Join("Ana123");
-  Client& b = Join("Bruno456");
-  LoadCourse(a);
-  controlador* copy = b.copyOf(a);
+  auto [a, b, copy] = TwoOnTheCourse();
   ASSERT_NE(copy, nullptr);
   engine::ContextScope scope(*b.ctx);
   EXPECT_TRUE(copy->IsRemoteCopy());
@@ -63,10 +60,7 @@ TEST_F(ControladorOnlineTest, CopiesAreTaggedAndShowTheOwnersNickname) {
 }
 
 TEST_F(ControladorOnlineTest, AVaultIsSeenOnTheOtherClient) {
-  Client& a = Join("Ana123");
-  Client& b = Join("Bruno456");
-  LoadCourse(a);
-  controlador* copy = b.copyOf(a);
+  auto [a, b, copy] = TwoOnTheCourse();
   ASSERT_NE(copy, nullptr);
   const Vec3 before = copy->transform().position();
   // Without the vault's root motion on the copy, where the glide alone takes it: the spot the
@@ -107,10 +101,7 @@ TEST_F(ControladorOnlineTest, AVaultIsSeenOnTheOtherClient) {
 
 // A copy follows its owner, never this client's controls.
 TEST_F(ControladorOnlineTest, ACopyIgnoresTheLocalControls) {
-  Client& a = Join("Ana123");
-  Client& b = Join("Bruno456");
-  LoadCourse(a);
-  controlador* copy = b.copyOf(a);
+  auto [a, b, copy] = TwoOnTheCourse();
   ASSERT_NE(copy, nullptr);
   {
     engine::ContextScope scope(*b.ctx);

@@ -24,6 +24,7 @@
 #include "player/inputMobile.h"
 #include "tests/fixtures/audio/SoundPlayer.h"
 #include "tests/player/TouchScene.h"
+#include "tests/support/JournalRecords.h"
 
 namespace cumbre::test {
 namespace {
@@ -83,10 +84,7 @@ class InputMobileTest : public TouchFixture {
   InputMobileTest() {
     engine::RegisterPhysicsTypes();
     engine::RegisterAnimTypes();
-    ctx.journal().SetSink([this](const nlohmann::json& record) { journal.push_back(record); });
   }
-  // The scene's teardown journals too, after the clock it reads is gone.
-  ~InputMobileTest() override { ctx.journal().SetSink({}); }
 
   // The scene, with the buttons in packs 1 and 2 (or none), stepped until the character stands.
   void Play(bool phone = false, bool withPacks = true) {
@@ -191,13 +189,6 @@ class InputMobileTest : public TouchFixture {
   bool Normal(std::string_view key) {
     return images.at(std::string(key))->color == Color{1, 1, 1, kNormal};
   }
-  std::vector<nlohmann::json> Records(std::string_view kind) const {
-    std::vector<nlohmann::json> out;
-    for (const auto& r : journal) {
-      if (r["kind"] == kind) out.push_back(r);
-    }
-    return out;
-  }
 
   engine::BoxCollider* ground = nullptr;
   SoundManager* sound = nullptr;
@@ -206,7 +197,7 @@ class InputMobileTest : public TouchFixture {
   controlador* character = nullptr;
   std::map<std::string, engine::Image*> images;
   std::map<std::string, engine::Text*> captions;
-  std::vector<nlohmann::json> journal;
+  JournalRecords journal{ctx.journal()};
 };
 
 // On a phone, so that the desktop's R key does not drive the run button.
@@ -259,7 +250,7 @@ TEST_F(InputMobileTest, AJumpHoldsItsFlagForAFifthOfASecond) {
   EXPECT_FALSE(buttons->jumpObstacle);
   EXPECT_TRUE(Lit("jump"));
   EXPECT_TRUE(character->anim->IsTriggerSet("jump"));
-  const auto sounds = Records("sound");
+  const auto sounds = journal.Of("sound");
   ASSERT_EQ(sounds.size(), 1u);
   EXPECT_EQ(sounds[0]["object"], "global");
   EXPECT_EQ(sounds[0]["clip"], "male jump");
@@ -281,7 +272,7 @@ TEST_F(InputMobileTest, ASecondPressWithinTheJumpDoesNothing) {
   Tap(0, "jump");
   Frames(4);
   Tap(1, "jump");
-  EXPECT_EQ(Records("sound").size(), 1u);
+  EXPECT_EQ(journal.Of("sound").size(), 1u);
   Frames(kJumpFrames - 7);
   EXPECT_FALSE(buttons->jump);  // the first jump's time, not restarted
 }
@@ -290,7 +281,7 @@ TEST_F(InputMobileTest, AFemaleCharacterJumpsWithHerOwnSounds) {
   Play();
   character->genero = Genero::Female;
   Tap(0, "jump");
-  const auto sounds = Records("sound");
+  const auto sounds = journal.Of("sound");
   ASSERT_EQ(sounds.size(), 1u);
   const std::string clip = sounds[0]["clip"];
   EXPECT_TRUE(clip == "female jump" || clip == "female jump 2") << clip;
@@ -323,7 +314,7 @@ TEST_F(InputMobileTest, AJumpThatCannotHappenStillAsksToLetGo) {
     EXPECT_TRUE(buttons->forceJump);
     EXPECT_FALSE(buttons->jump);
     EXPECT_FALSE(buttons->jumpObstacle);
-    EXPECT_TRUE(Records("sound").empty());
+    EXPECT_TRUE(journal.Of("sound").empty());
     c.set(false);
     Frames(kJumpFrames);
   }
@@ -368,7 +359,7 @@ TEST_F(InputMobileTest, AnObstacleAheadChoosesBetweenJumpAndVault) {
     EXPECT_EQ(buttons->jumpObstacle, c.outcome == kVault);
     EXPECT_EQ(Lit("jump"), c.outcome != kNothing);
     EXPECT_EQ(character->anim->IsTriggerSet("jump"), c.outcome == kJump);
-    const auto sounds = Records("sound");
+    const auto sounds = journal.Of("sound");
     ASSERT_EQ(sounds.size(), c.outcome == kNothing ? 0u : 1u);
     if (c.outcome == kVault) {
       EXPECT_EQ(sounds[0]["object"], "jugador");
@@ -402,7 +393,7 @@ TEST_F(InputMobileTest, TheFireButtonReachesTheTurretUnlessBlocked) {
   EXPECT_TRUE(Normal("shoot"));
   Lift(0);
   EXPECT_EQ(fired, (std::vector<bool>{true, false, false, false}));
-  EXPECT_EQ(Records("hub event").size(), 4u);
+  EXPECT_EQ(journal.Of("hub event").size(), 4u);
 }
 
 TEST_F(InputMobileTest, LeavingTheTurretIsRefusedWhileBlocked) {

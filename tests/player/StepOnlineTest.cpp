@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "player/inputMobile.h"
 #include "player/myObject.h"
 #include "player/step.h"
+#include "tests/support/JournalRecords.h"
 #include "tests/support/OnlineCourseRoom.h"
 
 namespace cumbre::test {
@@ -23,7 +25,6 @@ namespace {
 using nlohmann::json;
 
 struct StepClient : OnlineClient {
-  std::vector<json> journal;
   engine::Object* own() const {
     ManageGame* g = game();
     return g && g->jugador ? g->jugador.get() : nullptr;
@@ -33,31 +34,22 @@ struct StepClient : OnlineClient {
 class StepOnlineTest : public OnlineCourseRoom<StepClient> {
  protected:
   StepOnlineTest() : OnlineCourseRoom(23, "tests/fixtures/player/course.json") {}
-  ~StepOnlineTest() override {
-    for (StepClient* c : {a, b}) {
-      if (c) c->ctx->journal().SetSink({});
-    }
-  }
 
+  // Ana123's character and its copy on Bruno456, whose journal is recorded from then on.
   void Start() {
-    a = &Join("Ana123");
-    b = &Join("Bruno456");
-    LoadCourse(*a);
-    copy = b->copyOf(*a);
+    TwoPlayers two = TwoOnTheCourse();
+    a = &two.owner;
+    b = &two.viewer;
+    copy = two.copy;
     ASSERT_NE(copy, nullptr);
-    b->ctx->journal().SetSink([this](const json& r) { b->journal.push_back(r); });
-  }
-  std::vector<json> Records(const StepClient& c, const std::string& kind) const {
-    std::vector<json> found;
-    for (const json& r : c.journal) {
-      if (r["kind"] == kind) found.push_back(r);
-    }
-    return found;
+    journalB.emplace(b->ctx->journal());
   }
 
   StepClient* a = nullptr;
   StepClient* b = nullptr;
   controlador* copy = nullptr;
+  // Stops recording before the clients go.
+  std::optional<JournalRecords> journalB;
 };
 
 TEST_F(StepOnlineTest, ACopyStepsOnItsOwnSourceQuieterWhileThePlayerHereCrouches) {
@@ -71,7 +63,7 @@ TEST_F(StepOnlineTest, ACopyStepsOnItsOwnSourceQuieterWhileThePlayerHereCrouches
     a->game()->inputMobile->run = true;
   }
   Run(3000);
-  const auto loud = Records(*b, "step");
+  const auto loud = journalB->Of("step");
   ASSERT_GE(loud.size(), 4u);
   for (const json& s : loud) {
     EXPECT_EQ(s["object"], copy->object().name());
@@ -84,21 +76,21 @@ TEST_F(StepOnlineTest, ACopyStepsOnItsOwnSourceQuieterWhileThePlayerHereCrouches
   }
   // Played by the copy's own source, at its foot.
   std::vector<json> played;
-  for (const json& r : Records(*b, "sound")) {
+  for (const json& r : journalB->Of("sound")) {
     if (r["object"] == "StepSource") played.push_back(r);
   }
   ASSERT_EQ(played.size(), loud.size());
   EXPECT_EQ(played.back()["clip"], loud.back()["clip"]);
   EXPECT_EQ(played.back()["position"], loud.back()["position"]);
-  EXPECT_TRUE(Records(*b, "sound").size() == played.size());
+  EXPECT_TRUE(journalB->Of("sound").size() == played.size());
 
   {
     engine::ContextScope scope(*b->ctx);
     b->game()->inputMobile->crouch = true;
   }
-  b->journal.clear();
+  journalB->clear();
   Run(2000);
-  const auto quiet = Records(*b, "step");
+  const auto quiet = journalB->Of("step");
   ASSERT_GE(quiet.size(), 3u);
   for (const json& s : quiet) EXPECT_FLOAT_EQ(s["volume"].get<float>(), step::kCopyCrouchVolume);
   engine::ContextScope scope(*b->ctx);

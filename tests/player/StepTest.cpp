@@ -23,6 +23,7 @@
 #include "tests/fixtures/player/Course.h"
 #include "tests/player/CharacterScene.h"
 #include "tests/player/TouchScene.h"
+#include "tests/support/JournalRecords.h"
 #include "tests/support/VecExpect.h"
 
 namespace cumbre::test {
@@ -41,12 +42,6 @@ constexpr float kBareEnd = 12;
 
 class StepTest : public TouchFixture {
  protected:
-  StepTest() {
-    ctx.journal().SetSink([this](const json& record) { journal.push_back(record); });
-  }
-  // The scene's teardown journals too, after the clock it reads is gone.
-  ~StepTest() override { ctx.journal().SetSink({}); }
-
   void Start() {
     SceneOptions options = CharacterOnAFloor(ctx, buttons, [this](MapScene& s, engine::World& w) {
       camera = MainCamera(w, {10, 1.6f, -2});
@@ -82,13 +77,6 @@ class StepTest : public TouchFixture {
     journal.clear();
   }
 
-  std::vector<json> Records(std::string_view kind) const {
-    std::vector<json> found;
-    for (const auto& r : journal) {
-      if (r["kind"] == kind) found.push_back(r);
-    }
-    return found;
-  }
   // An animation footfall as the walk or run animation fires it, with the locomotion at `mode`.
   void Footfall(float mode, int value = 0) {
     anim->SetFloat(control->parametro, mode);
@@ -99,7 +87,7 @@ class StepTest : public TouchFixture {
   }
   engine::Rigidbody* Body() const { return character->GetComponent<engine::Rigidbody>(); }
 
-  std::vector<json> journal;
+  JournalRecords journal{ctx.journal()};
   inputMobile* buttons = nullptr;
   engine::Camera* camera = nullptr;
   ManageLocation* location = nullptr;
@@ -123,7 +111,7 @@ TEST_F(StepTest, WalkingOverTheSlabsStepsWithEachSurfacesClipsAndKeepsThemOnAnUn
   int frames = 0;
   for (; character->transform().position().z < kBareEnd - 1 && frames < 900; ++frames) Frames(1);
   ASSERT_LT(frames, 900);
-  const auto steps = Records("step");
+  const auto steps = journal.Of("step");
   ASSERT_GE(steps.size(), 8u);
   std::vector<std::string> seen;
   for (const json& s : steps) {
@@ -145,7 +133,7 @@ TEST_F(StepTest, WalkingOverTheSlabsStepsWithEachSurfacesClipsAndKeepsThemOnAnUn
   EXPECT_EQ(seen, (std::vector<std::string>{"wood", "metal"}));
   EXPECT_GT(steps.back()["position"][2].get<float>(), kMetalEnd);
   // Each step went to the sound player as the character's step sound.
-  const auto sounds = Records("sound");
+  const auto sounds = journal.Of("sound");
   ASSERT_EQ(sounds.size(), steps.size());
   EXPECT_EQ(sounds[0]["object"], step::kSoundTemplate);
   const std::string first = sounds[0]["clip"];
@@ -183,7 +171,7 @@ TEST_F(StepTest, AFootfallSoundsOnlyInTheWalkBandWithTheStickPushedOrAboveTheRun
     // The walk animation's own footfalls have run the step timer; this case is about the band.
     pasos->duracion = 0;
     Footfall(c.mode, c.value);
-    const auto steps = Records("step");
+    const auto steps = journal.Of("step");
     if (c.expected) {
       ASSERT_EQ(steps.size(), 1u);
       EXPECT_EQ(steps[0]["pace"], c.expected);
@@ -202,10 +190,10 @@ TEST_F(StepTest, FootfallsCloserThanTheDelayMakeOneSoundAndTheDelayFollowsTheSte
   EXPECT_FLOAT_EQ(pasos->duracion, ctx.clock().time() + pasos->delayWalk);
   Frames(1);
   Footfall(1);
-  EXPECT_EQ(Records("step").size(), 1u);
+  EXPECT_EQ(journal.Of("step").size(), 1u);
   Frames(static_cast<int>(pasos->delayWalk / kDt) + 1);
   Footfall(2.0f, 1);
-  EXPECT_EQ(Records("step").size(), 2u);
+  EXPECT_EQ(journal.Of("step").size(), 2u);
   EXPECT_FLOAT_EQ(pasos->duracion, ctx.clock().time() + pasos->delayRun);
 }
 
@@ -216,11 +204,11 @@ TEST_F(StepTest, NoFootfallSoundsInTheAir) {
   ASSERT_FALSE(mover->isGrounded());
   Footfall(2.0f, 1);
   pasos->ForceStep(0.7f);
-  EXPECT_TRUE(Records("step").empty());
+  EXPECT_TRUE(journal.Of("step").empty());
   // A scripted move lets its forced steps sound off the ground.
   pasos->forzarPasos = true;
   pasos->ForceStep(0.7f);
-  ASSERT_EQ(Records("step").size(), 1u);
+  ASSERT_EQ(journal.Of("step").size(), 1u);
   control->Reset();
   EXPECT_FALSE(pasos->forzarPasos);
 }
@@ -230,13 +218,13 @@ TEST_F(StepTest, AForcedStepIgnoresTheDelayAndSetsAShorterOne) {
   Drag(0, {0, 0}, kWalkStick);
   Footfall(1);
   pasos->ForceStep(0.7f);
-  const auto steps = Records("step");
+  const auto steps = journal.Of("step");
   ASSERT_EQ(steps.size(), 2u);
   EXPECT_EQ(steps[1]["pace"], "forced");
   EXPECT_FLOAT_EQ(steps[1]["volume"].get<float>(), step::kForcedVolume);
   EXPECT_FLOAT_EQ(pasos->duracion,
                   ctx.clock().time() + pasos->delayRun / step::kForcedDelayDivisor);
-  const auto sounds = Records("sound");
+  const auto sounds = journal.Of("sound");
   ASSERT_EQ(sounds.size(), 2u);
   EXPECT_FLOAT_EQ(sounds[1]["volume"].get<float>(), step::kForcedVolume);
   EXPECT_EQ(sounds[1]["object"], step::kSoundTemplate);
@@ -250,8 +238,8 @@ TEST_F(StepTest, WithoutClipsAStepPlaysNothingAndLeavesTheDelay) {
   const float before = pasos->duracion;
   Footfall(1);
   pasos->ForceStep(0.7f);
-  EXPECT_TRUE(Records("step").empty());
-  EXPECT_TRUE(Records("sound").empty());
+  EXPECT_TRUE(journal.Of("step").empty());
+  EXPECT_TRUE(journal.Of("sound").empty());
   EXPECT_EQ(pasos->duracion, before);
 }
 
@@ -264,7 +252,7 @@ TEST_F(StepTest, TheAlignmentWalkStepsEveryFewTenthsWhileStillFarFromTheSpot) {
   int frames = 0;
   for (; !align->listo && frames < 400; ++frames) Frames(1);
   ASSERT_TRUE(align->listo);
-  const auto steps = Records("step");
+  const auto steps = journal.Of("step");
   // The walk closes in fast, then slowly: it is within 0.2 of the spot after about 1.25 s, so
   // steps sound at 0, 0.6 and 1.2 s, and none in the slow end.
   ASSERT_EQ(steps.size(), 3u);
@@ -356,7 +344,7 @@ TEST_F(StepTest, HoldShowsAnObjectForTheScenesAndMinusOneEmptiesTheHands) {
   EXPECT_TRUE(Child("Lantern")->object().activeSelf());
   character->SendMessage("Hold", engine::Value(myObject::kNothing));
   EXPECT_FALSE(hands->IsCarryObject());
-  const auto held = Records("held");
+  const auto held = journal.Of("held");
   ASSERT_EQ(held.size(), 2u);
   EXPECT_EQ(held[0]["item"], 3);
   EXPECT_EQ(held[0]["shown"], "Lantern");
@@ -429,7 +417,7 @@ TEST_F(StepTest, ACheckpointIsNeitherSavedNorLoadedDuringAnAction) {
   const Vec3 busyAt = Body()->position();
   location->LoadLocation();
   EXPECT_EQ(Body()->position(), busyAt);
-  const auto refused = Records("checkpoint");
+  const auto refused = journal.Of("checkpoint");
   ASSERT_EQ(refused.size(), 3u);
   EXPECT_EQ(refused[1]["what"], "save refused: busy");
   EXPECT_EQ(refused[2]["what"], "load refused: busy");

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Spawn.h"
+
 namespace cumbre::test {
 
 using Clock = std::chrono::steady_clock;
@@ -75,14 +77,7 @@ class Child {
     }
   }
   // Signals the child and reaps it; its exit status, or -1 when it died of a signal or none ran.
-  int Kill(int signal) {
-    if (pid_ <= 0) return -1;
-    kill(pid_, signal);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int Kill(int signal) { return testsupport::SignalAndReap(pid_, signal); }
   bool running() const { return pid_ > 0; }
 
  private:

@@ -29,25 +29,47 @@ struct ChatInbox : ChatListener {
   std::vector<std::string> lines;
 };
 
+// The region "us" at the server on loopback `port`.
+RegionSettings Loopback(uint16_t port) {
+  RegionSettings regions;
+  regions.Set("us", {"127.0.0.1", port});
+  return regions;
+}
+
+// Calls `serve` until `done` holds or `seconds` of wall time pass; bounded so a broken server
+// fails instead of hanging.
+template <class Serve, class Done>
+bool ServeUntil(Serve serve, Done done, int seconds = 3) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done() && std::chrono::steady_clock::now() < deadline) serve();
+  return done();
+}
+
+// A connection from the raw ENet `host` to the server on loopback `port`.
+ENetPeer* ConnectRaw(ENetHost* host, uint16_t port) {
+  ENetAddress address{};
+  enet_address_set_host(&address, "127.0.0.1");
+  address.port = port;
+  return enet_host_connect(host, &address, kChannelCount, 0);
+}
+
 TEST(EndToEnd, TwoRealClientsJoinCallWriteAndChat) {
   ServerProcess server;
   ASSERT_NE(server.port(), 0) << "cumbre-server did not start";
-  RegionSettings regions;
-  regions.Set("us", {"127.0.0.1", server.port()});
+  const RegionSettings regions = Loopback(server.port());
 
   TestClient a(std::make_unique<EnetClientTransport>(regions, 2000));
   TestClient b(std::make_unique<EnetClientTransport>(regions, 2000));
   ChatInbox inbox;
   ChatClient chat(std::make_unique<EnetClientTransport>(regions, 2000), inbox);
-  // Polls every client until `done` holds; bounded so a broken server fails instead of hanging.
   auto until = [&](auto done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      a.room.Service();
-      b.room.Service();
-      chat.Service();
-    }
-    return done();
+    return ServeUntil(
+        [&] {
+          a.room.Service();
+          b.room.Service();
+          chat.Service();
+        },
+        done);
   };
 
   a.room.Connect({"us", "1", "ana301"});
@@ -91,8 +113,7 @@ TEST(EndToEnd, TwoRealClientsJoinCallWriteAndChat) {
 TEST(EndToEnd, AVoiceTravelsBetweenTwoRealClients) {
   ServerProcess server;
   ASSERT_NE(server.port(), 0) << "cumbre-server did not start";
-  RegionSettings regions;
-  regions.Set("us", {"127.0.0.1", server.port()});
+  const RegionSettings regions = Loopback(server.port());
   TestClient a(std::make_unique<EnetClientTransport>(regions, 2000));
   TestClient b(std::make_unique<EnetClientTransport>(regions, 2000));
   ScriptedVoiceInput microphone, silence;
@@ -102,11 +123,7 @@ TEST(EndToEnd, AVoiceTravelsBetweenTwoRealClients) {
     speaking.NetworkSend();
     listening.NetworkSend();
   };
-  auto until = [&](auto done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!done() && std::chrono::steady_clock::now() < deadline) serve();
-    return done();
-  };
+  auto until = [&](auto done) { return ServeUntil(serve, done); };
   a.room.Connect({"us", "1", "ana"});
   b.room.Connect({"us", "1", "bo"});
   ASSERT_TRUE(until([&] { return a.room.IsConnected() && b.room.IsConnected(); }));
@@ -142,15 +159,11 @@ TEST(EndToEnd, ALoneStreamingClientOutlivesTheTimeout) {
   constexpr int kTimeoutMs = 600;
   ServerProcess server("warn", {"--timeout-ms", std::to_string(kTimeoutMs)});
   ASSERT_NE(server.port(), 0) << "cumbre-server did not start";
-  RegionSettings regions;
-  regions.Set("us", {"127.0.0.1", server.port()});
+  const RegionSettings regions = Loopback(server.port());
   TestClient a(std::make_unique<EnetClientTransport>(regions, kTimeoutMs));
   a.room.SetTimeoutMs(kTimeoutMs);
-  // Serves the client until `done` holds or `seconds` of wall time pass.
   auto serve = [&](auto done, int seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done() && std::chrono::steady_clock::now() < deadline) a.room.Service();
-    return done();
+    return ServeUntil([&] { a.room.Service(); }, done, seconds);
   };
 
   a.room.Connect({"us", "1", "solo"});
@@ -179,10 +192,7 @@ TEST(EndToEnd, AVanishedPeerIsLoggedOnceWhenItsConnectionTimesOut) {
   ASSERT_TRUE(enet.Start({"127.0.0.1", 0, 8, 300}, error)) << error;
   ENetHost* client = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
   ASSERT_NE(client, nullptr);
-  ENetAddress address{};
-  enet_address_set_host(&address, "127.0.0.1");
-  address.port = enet.port();
-  ENetPeer* peer = enet_host_connect(client, &address, kChannelCount, 0);
+  ENetPeer* peer = ConnectRaw(client, enet.port());
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   ENetEvent event;
   bool connected = false;
@@ -211,15 +221,11 @@ TEST(EndToEnd, VoiceReachesAListenerOnTheVoiceChannel) {
   core.SetOutput(&enet);
   std::string error;
   ASSERT_TRUE(enet.Start({"127.0.0.1", 0, 8, 2000}, error)) << error;
-  RegionSettings regions;
-  regions.Set("us", {"127.0.0.1", enet.port()});
+  const RegionSettings regions = Loopback(enet.port());
   TestClient speaker(std::make_unique<EnetClientTransport>(regions, 2000));
   ENetHost* listener = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
   ASSERT_NE(listener, nullptr);
-  ENetAddress address{};
-  enet_address_set_host(&address, "127.0.0.1");
-  address.port = enet.port();
-  ENetPeer* peer = enet_host_connect(listener, &address, kChannelCount, 0);
+  ENetPeer* peer = ConnectRaw(listener, enet.port());
   std::vector<int> voiceChannels;  // the channel of every VoiceEvent the listener receives
   bool listenerUp = false;
   auto serve = [&] {
@@ -236,11 +242,7 @@ TEST(EndToEnd, VoiceReachesAListenerOnTheVoiceChannel) {
       enet_packet_destroy(event.packet);
     }
   };
-  auto until = [&](auto done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!done() && std::chrono::steady_clock::now() < deadline) serve();
-    return done();
-  };
+  auto until = [&](auto done) { return ServeUntil(serve, done); };
   speaker.room.Connect({"us", "1", "ana"});
   ASSERT_TRUE(until([&] { return speaker.room.IsConnected() && listenerUp; }));
   speaker.room.CreateRoom("v", {});

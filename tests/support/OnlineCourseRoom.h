@@ -57,6 +57,20 @@ class OnlineCourseRoom : public ::testing::Test, public OnlineRoom<Client> {
     this->Run(300);
   }
 
+  // "Ana123" and "Bruno456" seated and the course loaded by Ana123; `copy` is Bruno456's copy of
+  // her character (null if it never came).
+  struct TwoPlayers {
+    Client& owner;
+    Client& viewer;
+    controlador* copy;
+  };
+  TwoPlayers TwoOnTheCourse() {
+    Client& a = Join("Ana123");
+    Client& b = Join("Bruno456");
+    LoadCourse(a);
+    return {a, b, b.copyOf(a)};
+  }
+
  private:
   void ReadyForCourse(engine::Context& ctx) const {
     RegisterTypes();

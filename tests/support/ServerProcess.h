@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/Spawn.h"
 
 namespace testsupport {
 
@@ -26,14 +26,9 @@ class ServerProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<const char*> argv = {CUMBRE_SERVER_BINARY, "--port",      "0",     "--bind",
-                                     "127.0.0.1",          "--log-level", logLevel};
-    for (const std::string& option : options) argv.push_back(option.c_str());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, CUMBRE_SERVER_BINARY, &actions, nullptr, const_cast<char**>(argv.data()),
-                    environ) != 0) {
-      pid_ = -1;
-    }
+    pid_ =
+        Spawn({CUMBRE_SERVER_BINARY, "--port", "0", "--bind", "127.0.0.1", "--log-level", logLevel},
+              options, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     output_ = fdopen(out[0], "r");
@@ -51,16 +46,8 @@ class ServerProcess {
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
-  // SIGTERM, then the exit status; -1 when no child runs. Only a child that was started is
-  // signalled: kill(-1) would reach every process of the user.
-  int Stop() {
-    if (pid_ <= 0) return -1;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  // SIGTERM, then the exit status; -1 when no child runs.
+  int Stop() { return SignalAndReap(pid_, SIGTERM); }
   uint16_t port() const { return port_; }
   pid_t pid() const { return pid_; }
   // Resident memory of the child in KB (0 when it cannot be read).

@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "tests/support/ServerProcess.h"
+#include "tests/support/Spawn.h"
 #include "tests/support/TempFolder.h"
-
-extern char** environ;
 
 namespace cumbre::app {
 namespace {
@@ -32,21 +31,10 @@ class GameProcess {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    std::vector<const char*> argv{CUMBRE_BINARY};
-    for (const std::string& option : options) argv.push_back(option.c_str());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, CUMBRE_BINARY, &actions, nullptr, const_cast<char**>(argv.data()),
-                    environ) != 0) {
-      pid_ = -1;
-    }
+    pid_ = testsupport::Spawn({CUMBRE_BINARY}, options, actions);
     posix_spawn_file_actions_destroy(&actions);
   }
-  ~GameProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
+  ~GameProcess() { testsupport::SignalAndReap(pid_, SIGKILL); }
   GameProcess(const GameProcess&) = delete;
   GameProcess& operator=(const GameProcess&) = delete;
 
