@@ -17,7 +17,9 @@ namespace msg = engine::net::msg;
 namespace {
 
 bool IsRoomRequest(const Message& m) {
-  return m.index() >= MessageIndex<msg::JoinLobby>() && m.index() <= MessageIndex<msg::LoadLevel>();
+  return (m.index() >= MessageIndex<msg::JoinLobby>() &&
+          m.index() <= MessageIndex<msg::LoadLevel>()) ||
+         std::holds_alternative<msg::RejoinRoom>(m) || std::holds_alternative<msg::RoomAck>(m);
 }
 
 bool IsChatRequest(const Message& m) {
@@ -33,10 +35,11 @@ bool IsName(const std::string& s) {
 
 Server::Server(ServerConfig config)
     : config_(std::move(config)),
-      rooms_(*this, config_.limits, config_.firstActor),
+      rooms_(*this, config_.limits, config_.firstActor, config_.playerTtlMs),
       chat_(*this, config_.chatHistory, config_.limits) {}
 
 void Server::OnPeerConnected(PeerId peer, int64_t nowMs) {
+  now_ = nowMs;
   Peer& p = peers_[peer];
   p = Peer{};
   p.lastHeard = nowMs;
@@ -48,6 +51,7 @@ void Server::OnPeerDatagram(PeerId peer, Channel, std::span<const uint8_t> data,
   auto it = peers_.find(peer);
   if (it == peers_.end() || it->second.closing) return;
   Peer& p = it->second;
+  now_ = nowMs;
   ++stats_.datagramsIn;
   p.lastHeard = nowMs;
   engine::net::DecodeResult decoded = engine::net::DecodeDatagram(data);
@@ -64,15 +68,17 @@ void Server::OnPeerDatagram(PeerId peer, Channel, std::span<const uint8_t> data,
   }
 }
 
-void Server::OnPeerDisconnected(PeerId peer, int64_t) {
+void Server::OnPeerDisconnected(PeerId peer, int64_t nowMs) {
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
+  now_ = nowMs;
   ++stats_.disconnects[DisconnectCause::None];
-  Leave(peer, it->second);
+  Leave(peer, it->second, true);
   peers_.erase(it);
 }
 
 void Server::Flush(int64_t nowMs) {
+  now_ = nowMs;
   for (auto& [peer, p] : peers_) {
     if (!p.closing && nowMs - p.lastHeard > config_.timeoutMs) {
       Kick(peer, p, DisconnectCause::ServerTimeout, "nothing heard from the peer in time");
@@ -80,6 +86,7 @@ void Server::Flush(int64_t nowMs) {
   }
   if (nowMs < nextSend_) return;
   if (config_.sendIntervalMs > 0) nextSend_ = nowMs + config_.sendIntervalMs;
+  rooms_.Expire(nowMs);
   rooms_.Flush();
   for (auto it = peers_.begin(); it != peers_.end();) {
     auto& [peer, p] = *it;
@@ -117,14 +124,20 @@ void Server::Kick(PeerId peer, Peer& p, DisconnectCause cause, const std::string
   engine::log::Warn("peer {} disconnected ({}): {}", peer, engine::net::CauseName(cause),
                     engine::LogText(why));
   ++stats_.disconnects[cause];
-  Leave(peer, p);
+  // A peer that fell silent may come back within the window; the others were sent away.
+  Leave(peer, p, cause == DisconnectCause::ServerTimeout);
   p.out[static_cast<int>(Channel::Reliable)].Add(msg::Kick{cause, why});
   p.closing = true;
   p.closeCause = cause;
 }
 
-void Server::Leave(PeerId peer, Peer& p) {
-  if (p.kind == Kind::Room) rooms_.Disconnect(peer);
+void Server::Close(PeerId peer, DisconnectCause cause, const std::string& why) {
+  auto it = peers_.find(peer);
+  if (it != peers_.end() && !it->second.closing) Kick(peer, it->second, cause, why);
+}
+
+void Server::Leave(PeerId peer, Peer& p, bool dropped) {
+  if (p.kind == Kind::Room) rooms_.Disconnect(peer, dropped, now_);
   if (p.kind == Kind::Chat) chat_.Disconnect(peer);
   p.kind = Kind::Pending;
 }

@@ -19,7 +19,7 @@ bool IsValid(RoomFlag v) {
   return v <= RoomFlag::Visible;
 }
 bool IsValid(Operation v) {
-  return v <= Operation::Other;
+  return v <= Operation::RejoinRoom;
 }
 bool IsValid(ErrorCode v) {
   return v >= ErrorCode::Ok && v <= ErrorCode::NotAllowed;
@@ -296,15 +296,23 @@ constexpr std::array<std::string_view, std::variant_size_v<Message>> kMessageNam
     "ChatSubscribed",
     "ChatMessages",
     "RoomPlayers",
-    "Redirect"};
+    "Redirect",
+    "RejoinRoom",
+    "RoomAck",
+    "RejoinTicket",
+    "RoomRejoined",
+    "PlayerActivity"};
 
 // Bounds the unpacker itself, so a header that claims a huge container never allocates it.
 // (The ext limit counts the type byte too.)
 const msgpack::unpack_limit kUnpackLimit(kMaxListLength + 16, kMaxProperties, kMaxTextLength, 0, 32,
                                          kMaxValueDepth + 6);
 
-// Requests are the messages up to the last chat request.
-constexpr size_t kLastRequest = MessageIndex<msg::ChatSetStatus>();
+// Requests are the messages up to the last chat request, and the two rejoin requests after them.
+constexpr bool IsRequestType(uint64_t type) {
+  return type <= MessageIndex<msg::ChatSetStatus>() || type == MessageIndex<msg::RejoinRoom>() ||
+         type == MessageIndex<msg::RoomAck>();
+}
 
 bool DecodeOne(const msgpack::object& obj, size_t size, Message& out, std::string& error) {
   if (obj.type != msgpack::type::ARRAY || obj.via.array.size == 0) {
@@ -316,7 +324,7 @@ bool DecodeOne(const msgpack::object& obj, size_t size, Message& out, std::strin
     error = "unknown message type";
     return false;
   }
-  if (type.via.u64 <= kLastRequest && size > kMaxRequestBytes) {
+  if (IsRequestType(type.via.u64) && size > kMaxRequestBytes) {
     error = fmt::format("{}: a request of {} bytes is over the limit of {}",
                         kMessageNames[type.via.u64], size, kMaxRequestBytes);
     return false;
@@ -443,7 +451,26 @@ std::string RequestFault(const Message& message) {
 }
 
 bool IsRequest(const Message& message) {
-  return message.index() <= kLastRequest;
+  return IsRequestType(message.index());
+}
+
+bool IsRoomEvent(const Message& message) {
+  return std::visit(
+      [](const auto& m) {
+        using T = std::decay_t<decltype(m)>;
+        return std::is_same_v<T, msg::RoomJoined> || std::is_same_v<T, msg::RoomPlayers> ||
+               std::is_same_v<T, msg::PlayerJoined> || std::is_same_v<T, msg::PlayerLeft> ||
+               std::is_same_v<T, msg::MasterChanged> ||
+               std::is_same_v<T, msg::RoomPropertiesChanged> ||
+               std::is_same_v<T, msg::RoomFlagChanged> ||
+               std::is_same_v<T, msg::PlayerPropertiesChanged> ||
+               std::is_same_v<T, msg::Instantiated> || std::is_same_v<T, msg::Destroyed> ||
+               std::is_same_v<T, msg::OwnershipRequested> || std::is_same_v<T, msg::OwnerChanged> ||
+               std::is_same_v<T, msg::RpcEvent> || std::is_same_v<T, msg::LevelLoad> ||
+               std::is_same_v<T, msg::Refused> || std::is_same_v<T, msg::RejoinTicket> ||
+               std::is_same_v<T, msg::PlayerActivity>;
+      },
+      message);
 }
 
 std::string QuotePeerText(std::string_view text) {
