@@ -101,6 +101,9 @@ void EnetServer::Handle(const ENetEvent& event, int64_t now) {
       holding_.erase(id);
       if (peers_.erase(id)) {
         LogDeparture(id, event.data);
+        bool onPurpose =
+            event.data == static_cast<enet_uint32>(DisconnectCause::DisconnectByClientLogic);
+        if (onPurpose && goodbye_) goodbye_(id);
         handler_.OnPeerDisconnected(id, now);
       }
       event.peer->data = nullptr;

@@ -73,7 +73,7 @@ void Server::OnPeerDisconnected(PeerId peer, int64_t nowMs) {
   if (it == peers_.end()) return;
   now_ = nowMs;
   ++stats_.disconnects[DisconnectCause::None];
-  Leave(peer, it->second, true);
+  Leave(peer, it->second, !it->second.saidGoodbye);
   peers_.erase(it);
 }
 
@@ -103,6 +103,10 @@ void Server::Flush(int64_t nowMs) {
     if (output_) output_->Disconnect(peer, p.closeCause);
     it = peers_.erase(it);
   }
+}
+
+void Server::NoteGoodbye(PeerId peer) {
+  if (auto it = peers_.find(peer); it != peers_.end()) it->second.saidGoodbye = true;
 }
 
 void Server::Shutdown() {

@@ -67,6 +67,10 @@ class Server : public engine::net::ServerHandler, private Outbox {
   void OnPeerDisconnected(PeerId peer, int64_t nowMs) override;
   void Flush(int64_t nowMs) override;
 
+  // The peer closed its connection on purpose: when its disconnect comes it leaves its room,
+  // whatever the reconnection window.
+  void NoteGoodbye(PeerId peer);
+
   // Tells every peer the service is stopping and closes their connections at the next flush.
   void Shutdown();
 
@@ -82,6 +86,7 @@ class Server : public engine::net::ServerHandler, private Outbox {
   struct Peer {
     Kind kind = Kind::Pending;
     bool closing = false;
+    bool saidGoodbye = false;
     engine::net::DisconnectCause closeCause = engine::net::DisconnectCause::None;
     int64_t lastHeard = 0;
     int malformed = 0;

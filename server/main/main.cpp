@@ -194,6 +194,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   core.SetOutput(meter ? static_cast<engine::net::ServerOutput*>(&*meter) : &transport);
+  transport.OnGoodbye([&core](engine::net::PeerId peer) { core.NoteGoodbye(peer); });
   if (meter) meter->SetOutput(&transport);
   std::unique_ptr<server::Directory> directory;
   if (!service.directory.empty()) {
