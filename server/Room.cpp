@@ -502,18 +502,16 @@ bool Room::On(const Member& who, const msg::LoadLevel& m, Outbox& out) {
 
 bool Room::On(const Member& who, const msg::RoomAck& m, Outbox& out) {
   SeatLog& kept = Find(who.actor)->kept;
-  uint32_t taken = m.received - kept.first;
-  if (taken > kept.messages.size()) {
+  // Messages sent after the acknowledged ones; modulo 2^32, a "negative" count is one of more
+  // messages than were sent. An acknowledgement of some that were already given up is fine.
+  uint32_t unacknowledged = kept.sent() - m.received;
+  if (unacknowledged > UINT32_MAX / 2) {
     Refuse(who, out,
            fmt::format("an acknowledgement of {} room messages where {} were sent", m.received,
                        kept.sent()));
     return false;
   }
-  for (; taken > 0; --taken) {
-    kept.bytes -= kept.messages.front().size();
-    kept.messages.pop_front();
-    ++kept.first;
-  }
+  while (kept.messages.size() > unacknowledged) kept.DropOldest();
   return false;
 }
 
@@ -576,11 +574,7 @@ void Room::Deliver(Member& m, Channel channel, const engine::net::Bytes& encoded
     kept.messages.push_back(encoded);
     kept.bytes += encoded.size();
     // The oldest go first; a rejoin that needs them is then refused.
-    while (kept.bytes > limits_.missedBytesPerPlayer) {
-      kept.bytes -= kept.messages.front().size();
-      kept.messages.pop_front();
-      ++kept.first;
-    }
+    while (kept.bytes > limits_.missedBytesPerPlayer) kept.DropOldest();
   }
   if (m.active) out.Queue(m.peer, channel, encoded);
 }

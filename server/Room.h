@@ -31,6 +31,11 @@ struct SeatLog {
   uint32_t first = 0;  // the number of messages.front()
   size_t bytes = 0;
   uint32_t sent() const { return first + static_cast<uint32_t>(messages.size()); }
+  void DropOldest() {
+    bytes -= messages.front().size();
+    messages.pop_front();
+    ++first;
+  }
 };
 
 struct Member {
