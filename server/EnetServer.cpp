@@ -56,6 +56,8 @@ bool EnetServer::Start(const EnetServerConfig& config, std::string& error) {
     return false;
   }
   engine::net::LimitToProtocol(host_, engine::net::kServerWaitingBytes);
+  enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, kServerSocketBufferBytes);
+  enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, kServerSocketBufferBytes);
   timeoutMs_ = config.timeoutMs;
   return true;
 }

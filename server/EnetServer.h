@@ -33,6 +33,12 @@ struct EnetServerConfig {
 // trip), small enough that ENet's walk over the queues stays cheap for any number of peers.
 inline constexpr size_t kReliableInFlight = 64;
 
+// The kernel's buffers of the server's one socket. ENet asks for 256 KB, which holds only a few
+// hundred small datagrams: with thousands of clients, more than that arrives while one pass runs,
+// the kernel drops the rest, and each loss costs a resend a round trip or more later (the tail of
+// the latency) and more traffic. The kernel caps the size at net.core.rmem_max / wmem_max.
+inline constexpr int kServerSocketBufferBytes = 8 << 20;
+
 class EnetServer : public engine::net::ServerOutput {
  public:
   explicit EnetServer(engine::net::ServerHandler& handler);

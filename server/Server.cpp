@@ -79,30 +79,47 @@ void Server::OnPeerDisconnected(PeerId peer, int64_t nowMs) {
 
 void Server::Flush(int64_t nowMs) {
   now_ = nowMs;
-  for (auto& [peer, p] : peers_) {
-    if (!p.closing && nowMs - p.lastHeard > config_.timeoutMs) {
-      Kick(peer, p, DisconnectCause::ServerTimeout, "nothing heard from the peer in time");
-    }
+  // Silence is looked for a few times per timeout, not at every flush: a flush comes with every
+  // pass, and a pass with nearly every datagram when thousands of peers are connected.
+  if (nowMs >= nextTimeoutScan_) {
+    nextTimeoutScan_ = nowMs + std::clamp<int64_t>(config_.timeoutMs / 20, 1, 100);
+    KickSilent(nowMs);
   }
   if (nowMs < nextSend_) return;
   if (config_.sendIntervalMs > 0) nextSend_ = nowMs + config_.sendIntervalMs;
   rooms_.Expire(nowMs);
   rooms_.Flush();
-  for (auto it = peers_.begin(); it != peers_.end();) {
-    auto& [peer, p] = *it;
+  for (PeerId peer : std::exchange(pending_, {})) {
+    auto it = peers_.find(peer);
+    if (it == peers_.end()) continue;
+    Peer& p = it->second;
+    p.pending = false;
     for (int channel = 0; channel < engine::net::kChannelCount; ++channel) {
       for (engine::net::Bytes& datagram : p.out[channel].Take()) {
         ++stats_.datagramsOut;
         if (output_) output_->Send(peer, static_cast<Channel>(channel), std::move(datagram));
       }
     }
-    if (!p.closing) {
-      ++it;
-      continue;
-    }
+    if (!p.closing) continue;
     if (output_) output_->Disconnect(peer, p.closeCause);
-    it = peers_.erase(it);
+    peers_.erase(it);
   }
+}
+
+void Server::KickSilent(int64_t nowMs) {
+  for (auto& [peer, p] : peers_) {
+    if (!p.closing && nowMs - p.lastHeard > config_.timeoutMs) {
+      Kick(peer, p, DisconnectCause::ServerTimeout, "nothing heard from the peer in time");
+    }
+  }
+}
+
+engine::net::DatagramBuilder& Server::Out(PeerId peer, Peer& p, Channel channel) {
+  if (!p.pending) {
+    p.pending = true;
+    pending_.push_back(peer);
+  }
+  return p.out[static_cast<int>(channel)];
 }
 
 void Server::NoteGoodbye(PeerId peer) {
@@ -121,7 +138,7 @@ void Server::Queue(PeerId peer, Channel channel, const engine::net::Bytes& encod
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
   ++stats_.messagesOut;
-  it->second.out[static_cast<int>(channel)].AddEncoded(encoded);
+  Out(peer, it->second, channel).AddEncoded(encoded);
 }
 
 void Server::Kick(PeerId peer, Peer& p, DisconnectCause cause, const std::string& why) {
@@ -130,7 +147,7 @@ void Server::Kick(PeerId peer, Peer& p, DisconnectCause cause, const std::string
   ++stats_.disconnects[cause];
   // A peer that fell silent may come back within the window; the others were sent away.
   Leave(peer, p, cause == DisconnectCause::ServerTimeout);
-  p.out[static_cast<int>(Channel::Reliable)].Add(msg::Kick{cause, why});
+  Out(peer, p, Channel::Reliable).Add(msg::Kick{cause, why});
   p.closing = true;
   p.closeCause = cause;
 }
@@ -169,7 +186,7 @@ int Server::Burst() const {
 
 void Server::Dispatch(PeerId peer, Peer& p, const Message& message) {
   if (const auto* ping = std::get_if<msg::Ping>(&message)) {
-    p.out[static_cast<int>(Channel::Reliable)].Add(msg::Pong{ping->time});
+    Out(peer, p, Channel::Reliable).Add(msg::Pong{ping->time});
     return;
   }
   if (p.kind == Kind::Pending) {

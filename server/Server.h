@@ -94,9 +94,13 @@ class Server : public engine::net::ServerHandler, private Outbox {
     int64_t allowance = 0;
     int64_t allowanceAt = 0;
     engine::net::DatagramBuilder out[engine::net::kChannelCount];
+    bool pending = false;  // listed in pending_
   };
 
   void Queue(PeerId peer, engine::net::Channel channel, const engine::net::Bytes& encoded) override;
+  // The peer's queue on `channel`, with the peer listed for the next flush.
+  engine::net::DatagramBuilder& Out(PeerId peer, Peer& p, engine::net::Channel channel);
+  void KickSilent(int64_t nowMs);
   void Close(PeerId peer, engine::net::DisconnectCause cause, const std::string& why) override;
   void Kick(PeerId peer, Peer& p, engine::net::DisconnectCause cause, const std::string& why);
   void Dispatch(PeerId peer, Peer& p, const engine::net::Message& message);
@@ -117,6 +121,9 @@ class Server : public engine::net::ServerHandler, private Outbox {
   ServerStats stats_;
   int64_t nextSend_ = 0;
   int64_t now_ = 0;  // the transport's time of what is being handled
+  // Peers with something queued: a flush visits them, not every peer.
+  std::vector<PeerId> pending_;
+  int64_t nextTimeoutScan_ = 0;
 };
 
 }  // namespace server

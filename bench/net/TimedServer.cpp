@@ -1,5 +1,7 @@
 #include "bench/net/TimedServer.h"
 
+#include <pthread.h>
+
 namespace bench {
 
 TimedServer::TimedServer(size_t byteCapacity, size_t datagramCapacity)
@@ -28,6 +30,7 @@ RelayedTimes TimedServer::Finish() {
 
 // EnetServer::Run's passes, bracketed for the tap.
 void TimedServer::Loop() {
+  pthread_setname_np(pthread_self(), "relay-server");
   bool recording = false;
   ThreadUsage atStart;
   while (!stop_.load()) {
