@@ -48,8 +48,9 @@ using std::chrono::seconds;
 struct Load {
   int rooms = 100;
   int players = 8;
-  int calls = 20;    // remote calls a second from each client
-  int streams = 10;  // state-stream updates a second from each client
+  int calls = 20;          // remote calls a second from each client
+  int streams = 10;        // state-stream updates a second from each client
+  int sendIntervalMs = 0;  // the server's --send-interval-ms
   bool memory = true;
   bool echo = true;
   milliseconds Tick() const { return milliseconds(1000 / calls); }
@@ -368,7 +369,9 @@ struct Relay {
 };
 
 Relay RunRelay() {
-  bench::TimedServer server(kTapBytes, kTapDatagrams);
+  server::ServerConfig config;
+  config.sendIntervalMs = load.sendIntervalMs;
+  bench::TimedServer server(kTapBytes, kTapDatagrams, config);
   std::string error;
   if (!server.Start(error)) {
     log::Error("relay bench: {}", error);
@@ -600,16 +603,18 @@ void PrintSummary() {
              added.overflowed ? ", tap storage ran out" : "");
   // One point of the curve, for a script that runs the benchmark at several room counts.
   fmt::print(
-      "curve rooms={} offered_per_s={:.0f} delivered_per_s={:.0f} server_cores={:.2f} "
+      "curve rooms={} send_interval_ms={} offered_per_s={:.0f} delivered_per_s={:.0f} "
+      "server_cores={:.2f} "
       "added_median_ms={:.3f} added_p99_ms={:.3f} trip_p99_ms={:.2f}\n",
-      load.rooms, offered, relay.perSecond, summary.relay.serverCores, summary.addedMedian,
-      summary.addedP99, relay.p99);
+      load.rooms, load.sendIntervalMs, offered, relay.perSecond, summary.relay.serverCores,
+      summary.addedMedian, summary.addedP99, relay.p99);
 }
 
 }  // namespace
 
 // Takes this benchmark's own flags out of argv: --rooms=N --players=N --calls=N --streams=N
-// --no-memory --no-echo. False, with a line on stderr, for a value out of range.
+// --send-interval-ms=N --no-memory --no-echo. False, with a line on stderr, for a value out of
+// range.
 bool TakeLoadFlags(int& argc, char** argv) {
   struct Flag {
     const char* name;
@@ -619,7 +624,8 @@ bool TakeLoadFlags(int& argc, char** argv) {
   const Flag flags[] = {{"--rooms=", &load.rooms, 1, 4000},
                         {"--players=", &load.players, 2, 255},
                         {"--calls=", &load.calls, 1, 1000},
-                        {"--streams=", &load.streams, 1, 1000}};
+                        {"--streams=", &load.streams, 1, 1000},
+                        {"--send-interval-ms=", &load.sendIntervalMs, 0, 1000}};
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];

@@ -4,10 +4,8 @@
 
 namespace bench {
 
-TimedServer::TimedServer(size_t byteCapacity, size_t datagramCapacity)
-    : core_(server::ServerConfig{}),
-      tap_(core_, byteCapacity, datagramCapacity),
-      transport_(tap_) {}
+TimedServer::TimedServer(size_t byteCapacity, size_t datagramCapacity, server::ServerConfig config)
+    : core_(std::move(config)), tap_(core_, byteCapacity, datagramCapacity), transport_(tap_) {}
 
 TimedServer::~TimedServer() {
   Stop();

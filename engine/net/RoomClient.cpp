@@ -355,7 +355,9 @@ bool RoomClient::Holding() {
 }
 
 void RoomClient::Dispatch(const Message& message) {
-  if (Holding() || !held_.empty()) {
+  // The rejoin's answer is about the connection, not the room: what follows it may wait.
+  bool rejoined = std::holds_alternative<msg::RoomRejoined>(message);
+  if (!rejoined && (Holding() || !held_.empty())) {
     held_.push_back(message);
     return;
   }
