@@ -217,6 +217,29 @@ TEST(Rejoin, TheMasterRolePassesOnWhileTheMasterIsInactive) {
   EXPECT_TRUE(b.room.IsMasterClient());
 }
 
+// A level that loads while the client rejoins holds back what the room sent, not the rejoin.
+TEST(Rejoin, ALevelLoadHoldsBackWhatWasMissedButNotTheRejoin) {
+  Harness h(1, {}, Window(5000));
+  auto seated = SeatAll(h, {"ana", "bo"});
+  TestClient& a = *seated[0];
+  TestClient& b = *seated[1];
+  h.service.network().SetCut(PeerOf(1), true);
+  ASSERT_TRUE(h.RunUntil([&] { return a.recorder.Has("inactive 2"); }));
+  a.room.SetRoomProperties({{"G", 1}});
+  ASSERT_TRUE(h.RunUntil([&] { return b.room.IsRejoining(); }));
+  bool loading = true;
+  b.room.HoldMessagesWhile([&] { return loading; });
+  h.service.network().SetCut(PeerOf(1), false);
+  ASSERT_TRUE(h.RunUntil([&] { return b.room.InRoom(); }, 3000));
+  h.Run(500);
+  EXPECT_TRUE(b.room.InRoom());
+  EXPECT_FALSE(b.recorder.Has("room props G=1"));
+  loading = false;
+  h.Run(100);
+  EXPECT_TRUE(b.recorder.Has("room props G=1"));
+  EXPECT_TRUE(a.recorder.Has("active 2"));
+}
+
 TEST(Rejoin, AClientThatLeavesOnPurposeLeavesAtOnce) {
   Harness h(1, {}, Window(5000));
   auto seated = SeatAll(h, {"ana", "bo"});
