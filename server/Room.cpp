@@ -144,7 +144,6 @@ int32_t Room::Add(PeerId peer, const std::string& nickname, bool created, Outbox
       std::move(joining));
   reusingActors_ = reusingActors_ || member.actor >= kMaxActor;
   nextActor_ = reusingActors_ ? LowestFreeActor() : member.actor + 1;
-  int32_t actor = member.actor;
 
   SendSnapshot(member, created, out);
   if (!member.token.empty()) {
@@ -164,7 +163,7 @@ int32_t Room::Add(PeerId peer, const std::string& nickname, bool created, Outbox
     }
   }
   Broadcast(msg::PlayerJoined{{member.actor, member.nickname, {}}}, out, member.actor);
-  return actor;
+  return member.actor;
 }
 
 void Room::Deactivate(int32_t actor, Outbox& out) {

@@ -51,6 +51,10 @@ struct Load {
   int calls = 20;          // remote calls a second from each client
   int streams = 10;        // state-stream updates a second from each client
   int sendIntervalMs = 0;  // the server's --send-interval-ms
+  // A room client's longest sleep between service rounds: what it adds to the trip it measures,
+  // and how often its ENet host acknowledges what it got (a game services once a frame).
+  int frameMs = 1;
+  milliseconds ServiceRound() const { return milliseconds(frameMs); }
   bool memory = true;
   bool echo = true;
   milliseconds Tick() const { return milliseconds(1000 / calls); }
@@ -62,8 +66,6 @@ Load load;
 
 constexpr auto kSettle = seconds(1);
 constexpr auto kMeasure = seconds(5);
-// A room client's longest sleep between service rounds: what it adds to the trip it measures.
-constexpr auto kServiceRound = milliseconds(1);
 // Client threads run at this niceness.
 constexpr int kClientNice = 5;
 // The tap's storage: a forwarded datagram carries one or a few messages of about 25 bytes.
@@ -281,7 +283,7 @@ class RoomSeats {
         tick += load.Tick();
       }
       ServiceAll();
-      std::this_thread::sleep_until(std::min({tick, Clock::now() + kServiceRound, end}));
+      std::this_thread::sleep_until(std::min({tick, Clock::now() + load.ServiceRound(), end}));
     }
   }
 
@@ -312,7 +314,7 @@ class RoomSeats {
     for (auto deadline = Clock::now() + seconds(20); Clock::now() < deadline;) {
       ServiceAll();
       if (std::all_of(seats_.begin(), seats_.end(), test)) return true;
-      std::this_thread::sleep_for(kServiceRound);
+      std::this_thread::sleep_for(load.ServiceRound());
     }
     return false;
   }
@@ -603,18 +605,19 @@ void PrintSummary() {
              added.overflowed ? ", tap storage ran out" : "");
   // One point of the curve, for a script that runs the benchmark at several room counts.
   fmt::print(
-      "curve rooms={} send_interval_ms={} offered_per_s={:.0f} delivered_per_s={:.0f} "
+      "curve rooms={} send_interval_ms={} client_frame_ms={} offered_per_s={:.0f} "
+      "delivered_per_s={:.0f} "
       "server_cores={:.2f} "
       "added_median_ms={:.3f} added_p99_ms={:.3f} trip_p99_ms={:.2f}\n",
-      load.rooms, load.sendIntervalMs, offered, relay.perSecond, summary.relay.serverCores,
-      summary.addedMedian, summary.addedP99, relay.p99);
+      load.rooms, load.sendIntervalMs, load.frameMs, offered, relay.perSecond,
+      summary.relay.serverCores, summary.addedMedian, summary.addedP99, relay.p99);
 }
 
 }  // namespace
 
 // Takes this benchmark's own flags out of argv: --rooms=N --players=N --calls=N --streams=N
-// --send-interval-ms=N --no-memory --no-echo. False, with a line on stderr, for a value out of
-// range.
+// --send-interval-ms=N --client-frame-ms=N --no-memory --no-echo. False, with a line on stderr, for
+// a value out of range.
 bool TakeLoadFlags(int& argc, char** argv) {
   struct Flag {
     const char* name;
@@ -625,7 +628,8 @@ bool TakeLoadFlags(int& argc, char** argv) {
                         {"--players=", &load.players, 2, 255},
                         {"--calls=", &load.calls, 1, 1000},
                         {"--streams=", &load.streams, 1, 1000},
-                        {"--send-interval-ms=", &load.sendIntervalMs, 0, 1000}};
+                        {"--send-interval-ms=", &load.sendIntervalMs, 0, 1000},
+                        {"--client-frame-ms=", &load.frameMs, 1, 100}};
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
