@@ -162,11 +162,38 @@ TEST(Rejoin, OnlyTheSeatsOwnTokenTakesItBack) {
   }
   EXPECT_EQ(a.room.Players().size(), 2u);
 
+  // A seat still live on its old connection (the server has not noticed the drop yet) is taken
+  // by the new one, and the old one is closed.
+  Prober live(h);
+  h.Run(100);
+  live.Send(msg::Hello{kProtocolVersion, "1", "eve", "us"});
+  live.Send(msg::CreateRoom{"third", {}});
+  h.Run(100);
+  ASSERT_NE(live.Last<msg::RejoinTicket>(), nullptr);
+  std::string liveToken = live.Last<msg::RejoinTicket>()->token;
+  Prober again(h);
+  h.Run(100);
+  again.Send(msg::Hello{kProtocolVersion, "1", "eve", "us"});
+  // It took its RoomJoined and its ticket.
+  again.Send(msg::RejoinRoom{"third", 1, liveToken, 2});
+  h.Run(100);
+  EXPECT_NE(again.Last<msg::RoomRejoined>(), nullptr);
+  EXPECT_EQ(again.Last<msg::OperationFailed>(), nullptr);
+  const msg::Kick* kick = live.Last<msg::Kick>();
+  ASSERT_NE(kick, nullptr);
+  EXPECT_EQ(kick->cause, DisconnectCause::DisconnectByServerLogic);
+  again.Send(msg::SetRoomProperties{{{"G", 1}}});
+  h.Run(100);
+  const msg::RoomPropertiesChanged* changed = again.Last<msg::RoomPropertiesChanged>();
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(changed->changed.at("G"), Value(1));
+
   // The seat is still there for its own client.
   h.service.network().SetCut(PeerOf(1), false);
   ASSERT_TRUE(h.RunUntil([&] { return b.room.InRoom(); }));
   EXPECT_TRUE(a.recorder.Has("active 2"));
   EXPECT_FALSE(capture.Contains(otherToken));
+  EXPECT_FALSE(capture.Contains(liveToken));
 }
 
 TEST(Rejoin, AfterTheWindowThePlayerLeavesAsItWouldAtOnceWithout) {
