@@ -1,8 +1,9 @@
 # The two commands a newcomer needs: `make run` (the demo) and `make test` (the whole suite, once,
 # in the sanitizer build). `make check` runs the suite in the dev build, for quick runs while working.
-# The demo: the first course, played by its bot; what happens also goes to EVENTS, one JSON a line.
-SECONDS_TO_RUN ?= 20
-SCENE ?= scenes/course.json
+# The demo: the game from its first loading scene, the bot pressing through the menus and playing
+# the whole course; what happens also goes to EVENTS, one JSON a line. SCENE=file plays one scene.
+SECONDS_TO_RUN ?= 85
+SCENE ?=
 EVENTS ?= build/run.events.jsonl
 
 .PHONY: run test check bench build bootstrap format clean
@@ -15,7 +16,7 @@ build: bootstrap
 	cmake --build --preset dev
 
 run: build
-	build/dev/app/cumbre --scene $(SCENE) --seconds $(SECONDS_TO_RUN) --events $(EVENTS)
+	build/dev/app/cumbre $(if $(SCENE),--scene $(SCENE)) --seconds $(SECONDS_TO_RUN) --events $(EVENTS)
 
 test: bootstrap
 	scripts/check-layers

@@ -18,9 +18,11 @@
 #include "engine/physics/CharacterMover.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "frame/ManageGame.h"
+#include "frame/playerHealth.h"
 #include "player/climb.h"
 #include "player/controlador.h"
 #include "player/inputMobile.h"
@@ -35,6 +37,8 @@ namespace {
 constexpr const char* kJumpButton = "Saltar";
 constexpr const char* kRunButton = "Correr";
 constexpr const char* kCrouchButton = "Agachar";
+constexpr const char* kSavePointButton = "savepoint";
+constexpr const char* kLoadPointButton = "loadpoint";
 // A camera drag moves this many pixels a frame.
 constexpr float kDragStep = 12;
 // Frames off the ground before touching it again counts as a landing.
@@ -93,6 +97,7 @@ void BotDriver::BeforeFrame() {
   if (!FindCharacter()) return;
   FeedCameraDrag();
   FeedTaps();
+  if (WatchDeath()) return Revive();
   if (finished_) return;
   if (vault_ != VaultStage::None) return PrepareVault();
   if (ledge_ != LedgeStage::None) return Ledge();
@@ -130,6 +135,9 @@ void BotDriver::Arrive(const BotWaypoint& waypoint) {
     StartLedge(waypoint);
   }
   if (waypoint.action == BotAction::Ride) StartRide();
+  if (waypoint.action == BotAction::Hold) Hold(waypoint.item);
+  if (waypoint.action == BotAction::SavePoint) TapButton(kSavePointButton);
+  if (waypoint.action == BotAction::LoadPoint) TapButton(kLoadPointButton);
   if (waypoint.lookPixels != 0) StartCameraDrag(waypoint.lookPixels);
   ++index_;
   legStart_ = context_.clock().time();
@@ -153,6 +161,13 @@ void BotDriver::StartPickUp(const std::string& object) {
   SetCrouched(false);
   pickUpObject_ = object;
   pickUpStart_ = context_.clock().time();
+}
+
+// What a scene event does when the player takes an item in the hands.
+void BotDriver::Hold(int item) {
+  character_->SendMessage("Hold", engine::Value(item));
+  Happen("bot", {{"what", "hold"}, {"item", item}},
+         fmt::format("bot: takes item {} in the hands, t={:.2f}s", item, context_.clock().time()));
 }
 
 void BotDriver::PickUp() {
@@ -353,6 +368,59 @@ void BotDriver::SteerCamera(engine::Vec3 target) {
     return ReleaseSteer();
   }
   input_.TouchMove(kSteerFinger, steerAt_);
+}
+
+bool BotDriver::WatchDeath() {
+  const ManageGame* game = ManageGame::mg.get().get();
+  const bool dead = game && game->ph && game->ph->muerto;
+  if (dead && !dead_) {
+    dead_ = true;
+    nextReviveTap_ = 0;
+    vault_ = VaultStage::None;
+    ledge_ = LedgeStage::None;
+    pickUpObject_.clear();
+    riding_ = false;
+    ReleaseStick();
+    ReleaseSteer();
+    SetRunHeld(false);
+    Happen("bot",
+           {{"what", "dead"}, {"position", PositionJson(character_->transform().position())}},
+           fmt::format("bot: dead at {}", Text(character_->transform().position())));
+  } else if (!dead && dead_) {
+    dead_ = false;
+    legStart_ = context_.clock().time();
+    Happen("bot",
+           {{"what", "revived"}, {"position", PositionJson(character_->transform().position())}},
+           fmt::format("bot: revived at {}", Text(character_->transform().position())));
+  }
+  return dead_;
+}
+
+// Taps the revive button through the screen, as a finger would; a tap while the character
+// gets up starts nothing.
+void BotDriver::Revive() {
+  const float now = context_.clock().time();
+  if (now < nextReviveTap_) return;
+  const std::optional<engine::Vec2> point = RevivePoint();
+  if (!point) return;
+  input_.TouchBegin(kTapFinger, *point);
+  input_.TouchEnd(kTapFinger);
+  nextReviveTap_ = now + kReviveTapSeconds;
+  Happen("bot", {{"what", "revive tap"}}, "bot: taps the revive button");
+}
+
+// The centre of the shown button that revives the player.
+std::optional<engine::Vec2> BotDriver::RevivePoint() const {
+  for (const engine::Button* button : context_.world().FindComponents<engine::Button>()) {
+    if (!button->object().activeInHierarchy()) continue;
+    const auto& calls = button->onPress.persistentCalls;
+    const bool revives = std::any_of(calls.begin(), calls.end(), [](const auto& call) {
+      return call.component == "playerHealth" && call.method == "CheckRevive";
+    });
+    const engine::RectTransform* rect = button->object().GetComponent<engine::RectTransform>();
+    if (revives && rect) return Centre(*rect);
+  }
+  return std::nullopt;
 }
 
 void BotDriver::ReleaseSteer() {

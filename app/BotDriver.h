@@ -58,6 +58,8 @@ class BotDriver {
   static constexpr float kRideWaitSeconds = 20;
   static constexpr float kRideHeight = 1;
   static constexpr float kRideRestSeconds = 0.5f;
+  // While dead, the bot taps the revive button this often once it shows.
+  static constexpr float kReviveTapSeconds = 1;
 
   // `input` is the client's input source, which the bot feeds.
   BotDriver(engine::Context& context, engine::ScriptedInput& input, BotRoute& route);
@@ -80,6 +82,11 @@ class BotDriver {
   };
 
   bool FindCharacter();
+  // Whether the character is dead or getting up; the first frame of it drops what the bot was
+  // doing, the first frame after it restarts the current waypoint's clock.
+  bool WatchDeath();
+  void Revive();
+  std::optional<engine::Vec2> RevivePoint() const;
   const BotWaypoint* Current() const;
   void Arrive(const BotWaypoint& waypoint);
   void StartVault();
@@ -87,6 +94,7 @@ class BotDriver {
   bool InReach(const BotWaypoint& waypoint) const;
   void StartPickUp(const std::string& object);
   void PickUp();
+  void Hold(int item);
   void StartLedge(const BotWaypoint& waypoint);
   void Ledge();
   void JumpAtLedge();
@@ -168,6 +176,9 @@ class BotDriver {
   float rideFrom_ = 0;
   float rideLastY_ = 0;
   float rideStill_ = 0;
+  // Dead (or getting up), and the time of the next tap on the revive button.
+  bool dead_ = false;
+  float nextReviveTap_ = 0;
 };
 
 }  // namespace cumbre::app

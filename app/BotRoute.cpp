@@ -10,7 +10,8 @@ void BotWaypoint::Describe(engine::StructBuilder<BotWaypoint>& s) {
       .Field("move", &BotWaypoint::move)
       .Field("action", &BotWaypoint::action)
       .Field("radius", &BotWaypoint::radius)
-      .Field("lookPixels", &BotWaypoint::lookPixels);
+      .Field("lookPixels", &BotWaypoint::lookPixels)
+      .Field("item", &BotWaypoint::item);
 }
 
 void BotRoute::Describe(engine::TypeBuilder<BotRoute>& t) {

@@ -23,8 +23,9 @@ enum class BotMove { Walk, Run, Crouch };
 // a ledge; the bot jumps at it, hangs, then pushes the stick forward to climb onto the top or
 // pulls it back to let go, and goes on once the character stands again. Ride: the waypoint
 // stands on a moving platform; the bot stops there until the platform has carried it up or down
-// and come to rest.
-enum class BotAction { None, Jump, Vault, PickUp, Climb, Drop, Ride };
+// and come to rest. Hold: takes the waypoint's item in the hands (-1: empties them). SavePoint,
+// LoadPoint: taps the checkpoint buttons.
+enum class BotAction { None, Jump, Vault, PickUp, Climb, Drop, Ride, Hold, SavePoint, LoadPoint };
 
 }  // namespace cumbre::app
 
@@ -38,14 +39,17 @@ struct engine::EnumNames<cumbre::app::BotMove> {
 
 template <>
 struct engine::EnumNames<cumbre::app::BotAction> {
-  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 7> values{
+  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 10> values{
       {{"none", cumbre::app::BotAction::None},
        {"jump", cumbre::app::BotAction::Jump},
        {"vault", cumbre::app::BotAction::Vault},
        {"pickup", cumbre::app::BotAction::PickUp},
        {"climb", cumbre::app::BotAction::Climb},
        {"drop", cumbre::app::BotAction::Drop},
-       {"ride", cumbre::app::BotAction::Ride}}};
+       {"ride", cumbre::app::BotAction::Ride},
+       {"hold", cumbre::app::BotAction::Hold},
+       {"savepoint", cumbre::app::BotAction::SavePoint},
+       {"loadpoint", cumbre::app::BotAction::LoadPoint}}};
 };
 
 namespace cumbre::app {
@@ -58,6 +62,8 @@ struct BotWaypoint {
   float radius = 0.6f;
   // On arrival, a drag of this many pixels to the right (negative: left) on the camera's half.
   float lookPixels = 0;
+  // The inventory item id a Hold takes in the hands.
+  int item = 0;
 
   static void Describe(engine::StructBuilder<BotWaypoint>& s);
 };

@@ -10,11 +10,15 @@ namespace cumbre::app {
 
 ClientBots::ClientBots(engine::Context& context, engine::ScriptedInput& input,
                        const RunOptions& options, MenuPlan plan)
-    : context_(context), input_(input), options_(options), menu_(context, input, std::move(plan)) {}
+    : context_(context),
+      input_(input),
+      options_(options),
+      pressMenus_(plan.press),
+      menu_(context, input, std::move(plan)) {}
 
 void ClientBots::BeforeFrame() {
   FollowScene();
-  menu_.BeforeFrame();
+  if (pressMenus_) menu_.BeforeFrame();
   if (driver_) driver_->BeforeFrame();
 }
 

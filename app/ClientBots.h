@@ -35,6 +35,7 @@ class ClientBots {
   engine::Context& context_;
   engine::ScriptedInput& input_;
   const RunOptions& options_;
+  bool pressMenus_;
   MenuBot menu_;
   std::unique_ptr<BotDriver> driver_;
   std::string scene_;

@@ -1,8 +1,16 @@
 #include "app/GameTypes.h"
 
+#include "audio/RandomSound.h"
+#include "audio/SetListener.h"
+#include "audio/SetVolume.h"
+#include "audio/SoundManager.h"
+#include "audio/SoundNpc.h"
 #include "camera/OrbitRig.h"
 #include "camera/RigCameraControl.h"
 #include "camera/cam.h"
+#include "creatures/ChaseSound.h"
+#include "creatures/ManageAI.h"
+#include "creatures/VorraxController.h"
 #include "engine/core/Registry.h"
 #include "frame/AgentPos.h"
 #include "frame/Agradecer.h"
@@ -29,31 +37,44 @@
 #include "frame/TriggerManager.h"
 #include "frame/destroy.h"
 #include "frame/pausa.h"
+#include "frame/playerHealth.h"
 #include "menus/ButtonClicks.h"
+#include "menus/CustomizeButton.h"
 #include "menus/LoadAsync.h"
 #include "menus/LoadMenu.h"
 #include "menus/LoadScene.h"
 #include "menus/Menu.h"
 #include "menus/SeleccionarJugador.h"
 #include "menus/SeleccionarObjeto.h"
+#include "menus/SetColor.h"
+#include "menus/SettingButton.h"
 #include "menus/ShowMsm.h"
+#include "menus/SimpleButton.h"
 #include "menus/Traductor.h"
+#include "multiplayer/ControlChat.h"
 #include "multiplayer/DataMultiplayer.h"
+#include "multiplayer/FixPos.h"
+#include "multiplayer/ManagerChat.h"
 #include "multiplayer/MenuMultiplayer.h"
 #include "multiplayer/NetRotationSync.h"
 #include "multiplayer/SmoothSyncMovement.h"
+#include "multiplayer/VoiceManager.h"
 #include "player/Customize.h"
 #include "player/FallingObj.h"
+#include "player/ManageLocation.h"
 #include "player/Posicionar.h"
 #include "player/SetPos.h"
 #include "player/climb.h"
 #include "player/controlador.h"
 #include "player/falling.h"
+#include "player/handleIk.h"
 #include "player/inputMobile.h"
 #include "player/interactuar.h"
 #include "player/ledge.h"
 #include "player/motor.h"
 #include "player/myJoystick.h"
+#include "player/myObject.h"
+#include "player/step.h"
 #include "world/AnimatedTextureUVs.h"
 #include "world/Door.h"
 #include "world/Inventario.h"
@@ -88,7 +109,7 @@ void RegisterGameTypes() {
   RegisterAll<Eventos, SaveLoad, TriggerInOutEvent, TriggerManager, AgentPos, Agradecer, BotonClick,
               CheckReady, ControlRising, ConvertPointToWold, EnableDisable, FixGround, Location,
               LookAt, Metodos, Movement, PocisionarXYZ, RigibodyMoveRotate, RisingPoint,
-              RotationLock, SimulateCam, destroy, pausa>();
+              RotationLock, SimulateCam, destroy, pausa, playerHealth>();
   RegisterAll<obstaculo, PickupObj, ObjetoUsable, ManageObjects, ItemPickup, Inventario,
               propiedades, Rolling, AnimatedTextureUVs>();
   RegisterAll<ManageMision, Mision, Pistas, palanca, Door, elevator, colliderElevator>();
@@ -96,8 +117,14 @@ void RegisterGameTypes() {
   RegisterAll<controlador, Customize, inputMobile, interactuar, motor, myJoystick, Posicionar>();
   RegisterAll<FallingObj, SetPos, climb, ledge, falling>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement, MenuMultiplayer>();
+  RegisterAll<VoiceManager, Permiso>();
+  RegisterAll<ControlChat, ManagerChat, FixPos>();
   RegisterAll<SeleccionarJugador, SeleccionarObjeto>();
   RegisterAll<Menu, LoadAsync, LoadMenu, LoadScene, ButtonClicks, Traductor, ShowMsm>();
+  RegisterAll<SettingButton, SimpleButton, CustomizeButton, SetColor>();
+  RegisterAll<SoundManager, SetVolume, SetListener, RandomSound, SoundNpc>();
+  RegisterAll<step, myObject, handleIk, ManageLocation>();
+  RegisterAll<VorraxController, ChaseSound, ManageAI>();
 }
 
 }  // namespace cumbre

@@ -17,6 +17,8 @@ namespace cumbre::app {
 
 // What the run asks of the menus.
 struct MenuPlan {
+  // Off: a person presses the menus (a window without --bot), the bot leaves them alone.
+  bool press = true;
   bool online = false;
   std::string name;  // typed where a step's text is "$name"
   int region = 0;    // chosen where a step's option is -1

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/BotDriver.h"
-#include "app/BuildList.h"
 #include "app/ClientBots.h"
 #include "app/EventsFile.h"
 #include "app/RemoteWatch.h"
@@ -27,6 +26,7 @@
 #include "engine/net/RoomClient.h"
 #include "frame/ManageGame.h"
 #include "frame/SaveLoad.h"
+#include "multiplayer/ManagerChat.h"
 
 namespace cumbre::app {
 
@@ -37,6 +37,8 @@ using Stage = OnlineStage;
 namespace {
 
 constexpr const char* kRoomName = "race";
+// The text-chat application of this deployment: the channel chat's players meet under it.
+constexpr const char* kChatAppId = "cumbre-chat";
 
 constexpr const char* StageName(Stage stage) {
   switch (stage) {
@@ -121,15 +123,19 @@ bool OnlineRace::Prepare() {
 // joins the race's room directly and follows the level its master loads.
 bool OnlineRace::AddClient(int index, const std::optional<std::string>& scene) {
   auto client = std::make_unique<Client>();
-  client->nickname = options_.online.empty() ? fmt::format("Bot{}", index + 1) : options_.name;
+  client->nickname = OverServers(options_) ? options_.name : fmt::format("Bot{}", index + 1);
   client->context =
       std::make_unique<engine::Context>(fmt::format("client{}", index + 1), options_.seed + index);
   engine::Context& ctx = *client->context;
   engine::ContextScope scope(ctx);
   if (events_) events_->Attach(ctx);
   client->input = PrepareClient(ctx, BaseFolder(options_));
-  if (!client->input || !AddScenes(ctx, scene)) return false;
-  client->room = &engine::net::RoomClient::Install(ctx, Transport());
+  if (!client->input || (scene && !AddScene(ctx, *scene))) return false;
+  std::unique_ptr<engine::net::ClientTransport> transport = Transport();
+  if (!transport) return false;
+  client->room = &engine::net::RoomClient::Install(ctx, std::move(transport));
+  // The channel chat reaches the same service.
+  ctx.Install<ChatDeployment>(ChatDeployment{[this] { return Transport(); }, kChatAppId});
   client->room->SetAutomaticallySyncScene(true);
   if (scene) {
     SaveLoad::multijugador.get() = true;
@@ -145,11 +151,10 @@ bool OnlineRace::AddClient(int index, const std::optional<std::string>& scene) {
   return true;
 }
 
-bool OnlineRace::AddScenes(engine::Context& ctx, const std::optional<std::string>& scene) const {
-  if (!scene) return LoadBuildList(ctx, BaseFolder(options_));
+bool OnlineRace::AddScene(engine::Context& ctx, const std::string& scene) const {
   try {
-    engine::SceneManager::Of(ctx).AddToBuildList(std::filesystem::path(*scene).stem().string(),
-                                                 *scene);
+    engine::SceneManager::Of(ctx).AddToBuildList(std::filesystem::path(scene).stem().string(),
+                                                 scene);
   } catch (const std::exception& e) {
     engine::log::Error("{}", e.what());
     return false;
@@ -157,13 +162,22 @@ bool OnlineRace::AddScenes(engine::Context& ctx, const std::optional<std::string
   return true;
 }
 
-// The in-process service, or `--online`'s server for every region.
+// The in-process service, `--online`'s server for every region, or the servers of the region
+// settings file; null, with the file's fault logged, when that file cannot be used.
 std::unique_ptr<engine::net::ClientTransport> OnlineRace::Transport() {
-  if (options_.online.empty()) return service_.CreateClient();
-  engine::net::RegionSettings regions;
-  const std::optional<engine::net::ServerAddress> address = ParseAddress(options_.online);
-  for (const char* code : {"us", "eu", "asia"}) regions.Set(code, *address);
-  return std::make_unique<engine::net::EnetClientTransport>(regions);
+  if (!OverServers(options_)) return service_.CreateClient();
+  std::string error;
+  std::optional<engine::net::RegionSettings> regions =
+      options_.regionsFile.empty() ? engine::net::RegionSettings{}
+                                   : engine::net::RegionSettings::Load(options_.regionsFile, error);
+  if (!regions) {
+    engine::log::Error("{}; nothing runs", error);
+    return nullptr;
+  }
+  if (const auto address = ParseAddress(options_.online)) {
+    for (const char* code : {"us", "eu", "asia"}) regions->Set(code, *address);
+  }
+  return std::make_unique<engine::net::EnetClientTransport>(*regions);
 }
 
 void OnlineRace::Frame() {
@@ -293,7 +307,7 @@ int RunOnline(const RunOptions& options, EventsFile* events) {
   if (!race.Prepare()) return 2;
   // Against a real server the frames keep real time, so timeouts and the server's clock agree
   // with the game's; in process the network advances with the frames.
-  const bool realTime = !options.online.empty();
+  const bool realTime = OverServers(options);
   const auto start = std::chrono::steady_clock::now();
   const std::chrono::duration<double> frameTime(1.0 / options.fps);
   const long frames = FrameCount(options);

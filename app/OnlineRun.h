@@ -49,7 +49,7 @@ class OnlineRace {
   struct Client;
 
   bool AddClient(int index, const std::optional<std::string>& scene);
-  bool AddScenes(engine::Context& ctx, const std::optional<std::string>& scene) const;
+  bool AddScene(engine::Context& ctx, const std::string& scene) const;
   std::unique_ptr<engine::net::ClientTransport> Transport();
   void Seated(Client& c);
   void Play(Client& c);

@@ -18,11 +18,13 @@
 #include "app/GameTypes.h"
 #include "app/OnlineRun.h"
 #include "app/SampleComponents.h"
+#include "app/WindowRun.h"
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/audio/ClipAssets.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Context.h"
 #include "engine/core/DataAsset.h"
@@ -39,6 +41,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/BuiltinAssets.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/EventSystem.h"
@@ -51,6 +54,7 @@ namespace {
 
 constexpr const char* kControllerFolder = "assets/controllers";
 constexpr const char* kItemFolder = "assets/items";
+constexpr const char* kClipFolder = "assets/clips";
 
 // The scene named on the command line is the user's own choice, so it is read as given; what it
 // references resolves under the folder the program runs in.
@@ -91,11 +95,13 @@ bool LoadFolder(const std::filesystem::path& baseFolder, const char* folder, Loa
   return true;
 }
 
-// Animators name their controller, and game managers their item database, by asset name, so
-// every one is registered before a scene is built.
+// Animators name their controller, sounds their clips and game managers their item database by
+// asset name, so every one is registered before a scene is built.
 bool LoadAssets(engine::Context& context, const std::filesystem::path& baseFolder) {
   return LoadFolder(baseFolder, kControllerFolder,
                     [&](const std::string& file) { engine::LoadControllerAsset(context, file); }) &&
+         LoadFolder(baseFolder, kClipFolder,
+                    [&](const std::string& file) { engine::LoadClipAssets(context, file); }) &&
          LoadFolder(baseFolder, kItemFolder, [&](const std::string& file) {
            engine::LoadDataAsset<DataBaseInventory>(context, file);
          });
@@ -147,21 +153,24 @@ bool Printable(const std::string& text) {
 }
 
 std::string CheckOnline(const RunOptions& o) {
-  if (o.map >= 0 && (o.clients > 1 || !o.online.empty())) {
+  if (!o.online.empty() && !o.regionsFile.empty()) {
+    return "--online and --regions both name the servers; give one; nothing runs";
+  }
+  if (o.map >= 0 && (o.clients > 1 || OverServers(o))) {
     return "--map starts a map single-player; an online run enters its map through the lobby; "
            "nothing runs";
   }
   if (RegionIndex(o.region) < 0) {
     return fmt::format("--region {}: one of us, eu, asia; nothing runs", engine::LogText(o.region));
   }
-  if (o.online.empty()) return {};
-  if (!ParseAddress(o.online)) {
+  if (!OverServers(o)) return {};
+  if (!o.online.empty() && !ParseAddress(o.online)) {
     return fmt::format("--online {}: expected HOST:PORT with a port from 1 to 65535; nothing runs",
                        engine::LogText(o.online));
   }
   if (o.clients > 1 || !o.scene.empty()) {
-    return "--online plays one client from the first loading scene (without --clients or "
-           "--scene); nothing runs";
+    return "--online and --regions play one client from the first loading scene (without "
+           "--clients or --scene); nothing runs";
   }
   if (o.name.empty() || o.name.size() > kMaxNameCharacters || !Printable(o.name)) {
     return fmt::format("--name {}: 1 to {} printable characters; nothing runs",
@@ -170,7 +179,29 @@ std::string CheckOnline(const RunOptions& o) {
   return {};
 }
 
+int PlayHeadless(engine::Context& ctx, const RunOptions& options) {
+  engine::ScriptedInput* input = PrepareClient(ctx, BaseFolder(options));
+  if (!input || !StartScene(ctx, options)) return 2;
+  if (options.bot && !FindRoute(ctx)) {
+    engine::log::Warn("{}: no bot route in this scene", options.scene);
+  }
+
+  ClientBots bots(ctx, *input, options, MenuPlan{});
+  const float dt = 1.0f / static_cast<float>(options.fps);
+  const long frames = FrameCount(options);
+  for (long frame = 0; frame < frames; ++frame) {
+    bots.BeforeFrame();
+    ctx.Step(dt);
+    bots.AfterFrame();
+  }
+  return 0;
+}
+
 }  // namespace
+
+bool OverServers(const RunOptions& options) {
+  return !options.online.empty() || !options.regionsFile.empty();
+}
 
 int RegionIndex(const std::string& code) {
   const auto* it = std::find(kRegions.begin(), kRegions.end(), code);
@@ -197,6 +228,7 @@ std::string CheckOptions(const RunOptions& options) {
   if (!(options.seconds > 0)) return OutOfBounds("--seconds", options.seconds, "more than 0");
   if (options.fps < 1 || options.fps > 1000)
     return OutOfBounds("--fps", options.fps, "from 1 to 1000 frames a second");
+  if (std::string error = CheckWindowOptions(options); !error.empty()) return error;
   if (std::string link = CheckLink(options); !link.empty()) return link;
   return CheckOnline(options);
 }
@@ -221,6 +253,7 @@ void RegisterTypes() {
 engine::ScriptedInput* PrepareClient(engine::Context& context,
                                      const std::filesystem::path& baseFolder) {
   engine::AssetRegistry::Of(context).SetBaseFolder(baseFolder);
+  engine::RegisterBuiltinRenderAssets(context);
   engine::ScriptedInput& input = engine::Input::Of(context).UseScripted();
   input.SetScreenSize(kScreenWidth, kScreenHeight);
   input.SetPlatform({.isPhone = true, .isTouchScreen = true});
@@ -251,7 +284,8 @@ BotRoute* FindRoute(engine::Context& context) {
 std::unique_ptr<BotDriver> MakeBot(engine::Context& context, engine::ScriptedInput& input,
                                    const RunOptions& options) {
   BotRoute* route = FindRoute(context);
-  if (!route || !(options.bot || route->drive)) return nullptr;
+  // In a window the person plays: a route that drives itself waits for --bot there.
+  if (!route || !(options.bot || (route->drive && !options.window))) return nullptr;
   return std::make_unique<BotDriver>(context, input, *route);
 }
 
@@ -285,7 +319,7 @@ int Run(const RunOptions& options) {
     engine::log::Error("{}", e.what());
     return 2;
   }
-  if (options.clients > 1 || !options.online.empty()) return RunOnline(options, events.get());
+  if (options.clients > 1 || OverServers(options)) return RunOnline(options, events.get());
 
   engine::Context ctx("local", options.seed);
   engine::ContextScope scope(ctx);
@@ -293,19 +327,8 @@ int Run(const RunOptions& options) {
   if (!options.prefsFile.empty())
     ctx.SetPrefs(std::make_unique<engine::FilePrefs>(options.prefsFile));
 
-  engine::ScriptedInput* input = PrepareClient(ctx, BaseFolder(options));
-  if (!input || !StartScene(ctx, options)) return 2;
-  if (options.bot && !FindRoute(ctx)) {
-    engine::log::Warn("{}: no bot route in this scene", options.scene);
-  }
-
-  ClientBots bots(ctx, *input, options, MenuPlan{});
-  const float dt = 1.0f / static_cast<float>(options.fps);
-  const long frames = FrameCount(options);
-  for (long frame = 0; frame < frames; ++frame) {
-    bots.BeforeFrame();
-    ctx.Step(dt);
-    bots.AfterFrame();
+  if (const int code = options.window ? RunWindow(ctx, options) : PlayHeadless(ctx, options)) {
+    return code;
   }
   engine::log::Info("ran {} frames, {:.2f} s of game time", ctx.clock().frameCount(),
                     ctx.clock().time());

@@ -39,6 +39,8 @@ struct RunOptions {
   // One client through the lobby of a running `cumbre-server` at HOST:PORT (every region is
   // served there), as `name`, choosing `region` ("us", "eu" or "asia").
   std::string online;
+  // The same, with each region's server from a region settings file (engine/net/RegionSettings.h).
+  std::string regionsFile;
   std::string name = "Player";
   std::string region = "us";
   // Faults on every client's link of an online run.
@@ -46,6 +48,14 @@ struct RunOptions {
   int jitterMs = 0;
   double loss = 0;     // chance that a datagram is lost (reliable ones are resent)
   double reorder = 0;  // chance that an unreliable datagram arrives after later ones
+  // Played in a desktop window (app/WindowRun.h) in real time, until the window closes (or for
+  // `seconds` when `secondsGiven`).
+  bool window = false;
+  int width = 1280;
+  int height = 720;
+  std::string screenshot;  // a PNG of the frame at game time `at`, then the run ends
+  float at = -1;           // below 0: not given
+  bool secondsGiven = false;
 };
 
 // The bounds of the online flags: one process runs at most this many clients, and a link's
@@ -54,6 +64,9 @@ inline constexpr int kMaxClients = 16;
 inline constexpr int kMaxLinkMs = 2000;
 // A nickname typed by the bot is at most this many characters.
 inline constexpr size_t kMaxNameCharacters = 24;
+
+// An online run over real servers (`--online` or `--regions`), not the in-process service.
+bool OverServers(const RunOptions& options);
 
 // The place of a region code in the lobby's region list; -1 for a code it does not list.
 int RegionIndex(const std::string& code);
@@ -84,7 +97,7 @@ bool LoadSceneFile(engine::Context& context, const std::string& path);
 BotRoute* FindRoute(engine::Context& context);
 
 // The bot of a client whose scene is built: when the scene has a route and the route or the
-// options ask for it; else null.
+// options ask for it (in a window only the options ask); else null.
 std::unique_ptr<BotDriver> MakeBot(engine::Context& context, engine::ScriptedInput& input,
                                    const RunOptions& options);
 
@@ -97,8 +110,8 @@ long FrameCount(const RunOptions& options);
 std::filesystem::path BaseFolder(const RunOptions& options);
 
 // Returns the process exit code: 0 when the run completed, 2 when an option is out of bounds,
-// the scene failed to load, the events file cannot be written or a client of an online run never
-// got its character.
+// the scene failed to load, the events file cannot be written, a client of an online run never
+// got its character, or a window run's window or screenshot failed (app/WindowRun.h).
 int Run(const RunOptions& options);
 
 }  // namespace cumbre::app

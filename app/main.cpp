@@ -1,5 +1,5 @@
 // `cumbre`: loads a scene and runs it headless, as fast as it can, for a span of game time; with
-// --clients, several clients race it online in one process.
+// --clients, several clients race it online in one process; with --window, a person plays it.
 #include <CLI/CLI.hpp>
 
 #include "app/Runner.h"
@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
                  "clients racing in one room over the in-process service (1: single-player)");
   cli.add_option("--online", options.online,
                  "HOST:PORT of a cumbre-server: one client through its lobby into the map");
+  cli.add_option("--regions", options.regionsFile,
+                 "region settings file (region code to host and port): one client through the "
+                 "lobby of its region's server");
   cli.add_option("--name", options.name, "the nickname the bot types in the lobby");
   cli.add_option("--region", options.region, "the region the bot chooses: us, eu or asia");
   cli.add_option("--latency", options.latencyMs, "milliseconds of latency on every client's link");
@@ -33,6 +36,15 @@ int main(int argc, char** argv) {
   cli.add_option("--loss", options.loss, "chance that a datagram is lost on a client's link");
   cli.add_option("--reorder", options.reorder,
                  "chance that an unreliable datagram arrives after later ones");
+  cli.add_flag("--window", options.window,
+               "play in a desktop window (mouse and keyboard as the touch screen) until it closes");
+  cli.add_option("--width", options.width, "the window's width in pixels");
+  cli.add_option("--height", options.height, "the window's height in pixels");
+  cli.add_option("--screenshot", options.screenshot,
+                 "with --window: write a PNG of the frame at game time --at, then exit");
+  cli.add_option("--at", options.at, "seconds of game time of the --screenshot frame")
+      ->check(CLI::NonNegativeNumber);
   CLI11_PARSE(cli, argc, argv);
+  options.secondsGiven = cli.count("--seconds") > 0;
   return cumbre::app::Run(options);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The pause menu. For now only the type the game manager holds and the flag the touch controls
-// read.
+// The pause menu. For now only the type the game manager holds, the flag the touch controls
+// read and the call that sets it.
 #include "engine/core/Component.h"
 
 namespace cumbre {
@@ -8,6 +8,8 @@ namespace cumbre {
 class pausa : public engine::Component {
  public:
   bool GamePaused = false;
+
+  void Paused(bool paused) { GamePaused = paused; }
 };
 
 }  // namespace cumbre

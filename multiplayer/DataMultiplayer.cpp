@@ -23,8 +23,11 @@
 #include "frame/PropertyKeys.h"
 #include "frame/RisingPoint.h"
 #include "frame/SaveLoad.h"
+#include "multiplayer/ControlChat.h"
 #include "multiplayer/SmoothSyncMovement.h"
 #include "player/controlador.h"
+#include "player/handleIk.h"
+#include "player/myObject.h"
 #include "world/ManageObjects.h"
 #include "world/PickupObj.h"
 
@@ -220,9 +223,7 @@ void DataMultiplayer::SetTransmitirLocalPos(bool on) {
 // ---- receiving ----
 
 void DataMultiplayer::Drop(const RpcCall& call, std::string_view why) {
-  const auto key = std::make_pair(call.sender.actor, call.method + ": " + std::string(why));
-  if (dropsLogged_.count(key) || dropsLogged_.size() >= kMaxDropsLogged) return;
-  dropsLogged_.insert(key);
+  if (!drops_.First(call.sender.actor, call.method, why)) return;
   engine::log::Warn("'{}': \"{}\" from actor {} ('{}') {}; dropped", object().name(), call.method,
                     call.sender.actor, engine::LogText(call.sender.nickname), why);
 }
@@ -264,6 +265,9 @@ void DataMultiplayer::OnCrouch(const RpcCall& call) {
 void DataMultiplayer::OnChat(const RpcCall& call) {
   if (!Arity(call, 1)) return;
   if (!call.Arg(0).Is<std::string>()) return Drop(call, "without a text");
+  if (CharacterCount(call.Arg(0).AsString()) > kMaxChatCharacters) {
+    return Drop(call, fmt::format("with a line over {} characters", kMaxChatCharacters));
+  }
   ShowChat(call.sender.nickname, call.Arg(0).AsString());
 }
 
@@ -278,6 +282,7 @@ void DataMultiplayer::OnDead(const RpcCall& call) {
   if (control->anim) control->anim->SetInt(controlador::kAccion, kDeadAction);
   control->transmitirRot = false;
   control->transmitirPos = false;
+  ReleaseHands();
   context().journal().Record("player", {{"what", "dead seen"}, {"object", object().name()}});
 }
 
@@ -286,6 +291,7 @@ void DataMultiplayer::OnRisin(const RpcCall& call) {
   const ManageGame* game = Game();
   const RisingPoint* point =
       game && game->cr ? game->cr->GetPointByOwner(kRisingPack, call.sender.nickname) : nullptr;
+  ReleaseHands();
   if (control->anim) control->anim->SetInt(controlador::kAccion, 0);
   if (point) {
     const engine::Transform& at = point->point ? *point->point : point->transform();
@@ -391,11 +397,21 @@ void DataMultiplayer::OnPlayerProperties(const engine::net::Player& player,
   actualWeapon = index;
 }
 
-// What the copy holds (-1: nothing) goes to the journal; the held objects themselves show it
-// once the character carries them.
+// What the copy holds (-1: nothing), shown in its hands and noted in the journal.
 void DataMultiplayer::ShowInHands(int index) {
+  if (myObject* hands = GetComponent<myObject>()) {
+    if (index == myObject::kNothing) {
+      hands->ResetAll();
+    } else {
+      hands->ObjInHand(true, index);
+    }
+  }
   context().journal().Record(
       "player", {{"what", "weapon seen"}, {"object", object().name()}, {"weapon", index}});
+}
+
+void DataMultiplayer::ReleaseHands() {
+  if (handleIk* grip = GetComponent<handleIk>()) grip->LeaveIk();
 }
 
 // ---- the alignment glide ----

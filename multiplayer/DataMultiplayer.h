@@ -19,6 +19,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Value.h"
+#include "engine/net/CallDrops.h"
 #include "engine/net/RoomTypes.h"
 #include "frame/PlayerReplication.h"
 
@@ -119,7 +120,7 @@ class DataMultiplayer : public PlayerReplication {
   void Send(const char* method, engine::net::RpcTarget to, A&&... args);
 
   void ListenTo(const char* method, void (DataMultiplayer::*handler)(const engine::net::RpcCall&));
-  // Logs a dropped call once per sender, call name and fault (up to kMaxDropsLogged).
+  // Logs a dropped call once per sender, call name and fault (a bounded number of them).
   void Drop(const engine::net::RpcCall& call, std::string_view why);
   // Whether the call has `arity` arguments; dropped when not.
   bool Arity(const engine::net::RpcCall& call, size_t arity);
@@ -142,14 +143,15 @@ class DataMultiplayer : public PlayerReplication {
   void ShowChat(const std::string& nickname, const std::string& msm) const;
   void OnPlayerProperties(const engine::net::Player& player, const engine::PropertyTable& changed);
   void ShowInHands(int index);
+  // Lets go of a grip (the turret's handles).
+  void ReleaseHands();
   void RestoreStream() const;
   void AjustarPosRot(engine::Vec3 position, engine::Vec2 angles, float fuerzaAnim,
                      const std::string& parametros);
   engine::Routine SetPosRot(bool conRot);
   void EndGlide();
 
-  static constexpr size_t kMaxDropsLogged = 64;
-  std::set<std::pair<int32_t, std::string>> dropsLogged_;
+  engine::net::CallDrops drops_;
   bool gliding_ = false;
 };
 

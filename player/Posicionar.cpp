@@ -17,12 +17,17 @@
 #include "player/controlador.h"
 #include "player/motor.h"
 #include "player/myJoystick.h"
+#include "player/step.h"
 
 namespace cumbre {
 
 namespace {
 
 constexpr const char* kRoutine = "IPosicionar";
+// The walk's footsteps: one every kStepEvery seconds while more than kStepDistance remains.
+constexpr float kStepEvery = 0.6f;
+constexpr float kStepDistance = 0.2f;
+constexpr float kStepStrength = 0.7f;
 const engine::Vec3 kYawOnly{0, 1, 0};
 
 float HorizontalDistance(engine::Vec3 a, engine::Vec3 b) {
@@ -162,6 +167,8 @@ engine::Routine Posicionar::IAjustarPosicion() {
   // the character really stands (a wall may have stopped it).
   engine::Vec3 here = CharacterPosition();
   uint64_t movedAt = clock().physicsStepCount();
+  float nextStep = clock().time();
+  bool stepArmed = false;
   while (!listo) {
     if (!control || !target) break;
     if (clock().physicsStepCount() != movedAt) here = CharacterPosition();
@@ -173,6 +180,14 @@ engine::Routine Posicionar::IAjustarPosicion() {
     movedAt = clock().physicsStepCount();
     here = next;
     const float distance = HorizontalDistance(CharacterPosition(), goal);
+    if (clock().time() >= nextStep) {
+      stepArmed = true;
+      nextStep = clock().time() + kStepEvery;
+    }
+    if (stepArmed && distance > kStepDistance && control->pasos) {
+      control->pasos->ForceStep(kStepStrength);
+      stepArmed = false;
+    }
     if (distance >= kWalkSlow) {
       AnimateWalk(local);
     } else {

@@ -287,10 +287,7 @@ engine::Routine climb::WaitToInput() {
 // ---- the copies' side ----
 
 void climb::Refuse(const RpcCall& call, std::string_view why) {
-  if (dropsLogged_.size() >= kMaxDropsLogged) return;
-  std::string key = call.method;
-  key.append(1, '\0').append(why);
-  if (!dropsLogged_.emplace(call.sender.actor, std::move(key)).second) return;
+  if (!drops_.First(call.sender.actor, call.method, why)) return;
   engine::log::Warn("'{}': \"{}\" from actor {} {}; dropped, and later ones like it unlogged",
                     object().name(), engine::LogText(call.method), call.sender.actor, why);
 }

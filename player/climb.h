@@ -23,6 +23,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
+#include "engine/net/CallDrops.h"
 #include "engine/net/NetworkView.h"
 #include "engine/physics/Queries.h"
 #include "player/ParametrosPos.h"
@@ -119,8 +120,7 @@ class climb : public engine::Component {
   engine::Routine WaitToInput();
 
   // The (sender, call name and fault) pairs logged so far; bounded, so a peer cannot grow it.
-  static constexpr size_t kMaxDropsLogged = 64;
-  std::set<std::pair<int32_t, std::string>> dropsLogged_;
+  engine::net::CallDrops drops_;
   // Tagged objects already reported for having no ledge.
   std::set<std::string> misconfigured_;
   // The controller's root-motion setting before a climb switched it on.

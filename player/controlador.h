@@ -21,6 +21,7 @@
 #include "engine/core/Transform.h"
 #include "engine/net/NetworkView.h"
 #include "engine/physics/Queries.h"
+#include "frame/HealthHooks.h"
 
 namespace engine {
 class CharacterMover;
@@ -51,7 +52,7 @@ struct engine::EnumNames<cumbre::Genero> {
 
 namespace cumbre {
 
-class controlador : public engine::Component {
+class controlador : public engine::Component, public HealthHooks {
  public:
   // The remote call that shows a vault on the other clients: (target x, target z, strength).
   static constexpr const char* kSetPosObstacle = "SetPosObstacle";
@@ -170,6 +171,19 @@ class controlador : public engine::Component {
  public:
   // Ends any scripted action and gives control back to the player.
   void Reset();
+
+  // What the local player's health asks of the character (controladorHealth.cpp).
+  float Dureza() const override;
+  bool Haciendo() const override { return haciendo; }
+  void ThrowAway(engine::Vec3 direction) override;
+  void PlayHurtSound() override;
+  void HurtPlayer(float amountReach, float timeToReachDis, float timeToReachOrigen,
+                  float timeToWaitInDistortion) override;
+  void ResetControl() override { Reset(); }
+  void LockControls() override;
+  void StartGettingUp(float fuerzaAnim) override;
+  void EndGettingUp() override;
+  void UnlockControls() override;
 
   // Whether this character is another client's copy (online, not owned here).
   bool IsRemoteCopy() const;

@@ -90,8 +90,7 @@ void EnetServer::Handle(const ENetEvent& event, int64_t now) {
     }
     case ENET_EVENT_TYPE_RECEIVE: {
       PeerId id = IdOf(event.peer);
-      auto channel =
-          event.channelID == 0 ? engine::net::Channel::Reliable : engine::net::Channel::Unreliable;
+      auto channel = engine::net::ChannelOfNumber(event.channelID);
       if (peers_.contains(id)) {
         handler_.OnPeerDatagram(id, channel, {event.packet->data, event.packet->dataLength}, now);
       }
@@ -143,7 +142,7 @@ void EnetServer::Send(PeerId peer, engine::net::Channel channel, engine::net::By
     return;
   }
   ENetPacket* packet = enet_packet_create(datagram.data(), datagram.size(), 0);
-  if (packet && enet_peer_send(link.peer, 1, packet) == 0) return;
+  if (packet && enet_peer_send(link.peer, static_cast<enet_uint8>(channel), packet) == 0) return;
   if (packet) enet_packet_destroy(packet);
   engine::log::Warn("peer {}: a datagram could not be queued", peer);
 }

@@ -46,6 +46,15 @@ struct Limits {
   // one player about 8 KB a second, so this holds the half minute of a drop noticed late and a
   // rejoin; a seat whose missed messages outgrow it cannot be taken back.
   size_t missedBytesPerPlayer = 256 * 1024;
+  // Voice one player may send, in bytes a second, each frame counted as its encoded bytes plus
+  // kVoiceFrameCost: 4,000 is 32 kbit/s, which the client's 16 kbit/s voice (about 60 counted
+  // bytes a frame, 50 frames a second) stays well inside. A player may run this far ahead at
+  // once (half a second), which absorbs a burst after a stall. Frames past it are dropped.
+  size_t voiceBytesPerSecond = 4000;
+  size_t voiceBurstBytes = 2000;
 };
+
+// What a voice frame costs beyond its own bytes, so a flood of tiny frames is bounded too.
+inline constexpr size_t kVoiceFrameCost = 20;
 
 }  // namespace server

@@ -481,6 +481,24 @@ bool Room::On(const Member& who, const msg::Stream& m, Outbox& out) {
   return false;
 }
 
+bool Room::Voice(int32_t actor, const msg::VoiceFrame& m, int64_t nowMs, Outbox& out) {
+  Member* who = Find(actor);
+  if (!who) return false;
+  if (!who->voice) who->voice.emplace(limits_.voiceBytesPerSecond, limits_.voiceBurstBytes, nowMs);
+  if (!who->voice->TryTake(static_cast<int64_t>(m.frame.size() + kVoiceFrameCost), nowMs)) {
+    if (!std::exchange(who->voiceDropLogged, true)) {
+      engine::log::Warn(
+          "room \"{}\": actor {} ({}) sends voice above {} bytes a second; frames over it are "
+          "dropped (later drops are not logged)",
+          engine::LogText(name_), who->actor, engine::LogText(who->nickname),
+          limits_.voiceBytesPerSecond);
+    }
+    return false;
+  }
+  Broadcast(msg::VoiceEvent{who->actor, m.sequence, m.frame}, out, who->actor, Channel::Voice);
+  return true;
+}
+
 bool Room::On(const Member& who, const msg::LoadLevel& m, Outbox& out) {
   if (who.actor != master_) {
     Refuse(who, out, "only the master client loads a level for the room");

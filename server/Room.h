@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/net/StreamOrder.h"
 #include "server/Limits.h"
 #include "server/Outbox.h"
+#include "server/TokenBucket.h"
 
 namespace server {
 
@@ -48,6 +50,8 @@ struct Member {
   bool active = true;
   std::string token;  // takes the seat back; empty when none was issued
   SeatLog kept;
+  std::optional<TokenBucket> voice;  // the voice this player may still send; full at its first
+  bool voiceDropLogged = false;
 };
 
 // What came of a rejoin.
@@ -102,6 +106,9 @@ class Room {
   RejoinOutcome Rejoin(const msg::RejoinRoom& m, PeerId peer, Outbox& out, PeerId& previous,
                        std::string& why);
   bool IsActive(int32_t actor) const;
+  // A voice frame from a seated player, relayed to the others of the room with its sender on
+  // the voice channel; false when it is dropped for being over the player's voice rate.
+  bool Voice(int32_t actor, const msg::VoiceFrame& m, int64_t nowMs, Outbox& out);
 
   // A room operation from a seated player. Returns true when what the lobby shows changed.
   bool Handle(int32_t actor, const engine::net::Message& message, Outbox& out);

@@ -233,6 +233,19 @@ void RoomService::On(PeerId peer, Player& p, const msg::RejoinRoom& m) {
   MarkLobby(p);
 }
 
+void RoomService::Voice(PeerId peer, const msg::VoiceFrame& m, int64_t nowMs) {
+  auto it = players_.find(peer);
+  if (it == players_.end()) return;
+  Player& p = it->second;
+  if (p.room && p.room->Voice(p.actor, m, nowMs, out_)) return;
+  ++droppedVoiceFrames_;
+  if (!p.room && !std::exchange(p.voiceOutsideLogged, true)) {
+    engine::log::Warn(
+        "peer {} ({}) sent voice outside a room; dropped (later frames are not logged)", peer,
+        engine::LogText(p.info.nickname));
+  }
+}
+
 void RoomService::OnRoomOperation(PeerId peer, Player& p, const engine::net::Message& message) {
   if (!p.room) {
     engine::log::Warn("peer {} ({}) sent {} outside a room; dropped", peer,

@@ -33,6 +33,11 @@ class RoomService {
   void Handle(PeerId peer, const engine::net::Message& message);
   // The inactive players whose window ended by `nowMs` leave their rooms.
   void Expire(int64_t nowMs);
+  // A voice frame: relayed to the peer's room, or dropped when it is in none (one log line per
+  // peer: a frame or two are honestly in flight when a player leaves).
+  void Voice(PeerId peer, const msg::VoiceFrame& m, int64_t nowMs);
+  // Voice frames dropped so far: from peers in no room, or over their sender's rate.
+  uint64_t droppedVoiceFrames() const { return droppedVoiceFrames_; }
   // Sends the lobbies what changed since the last call.
   void Flush();
 
@@ -62,6 +67,7 @@ class RoomService {
     Room* room = nullptr;
     int32_t actor = 0;
     size_t roomsCreated = 0;
+    bool voiceOutsideLogged = false;
   };
   using RoomMap = std::map<std::string, std::unique_ptr<Room>>;
 
@@ -122,6 +128,7 @@ class RoomService {
   RoomDirectory* directory_ = nullptr;
   std::map<engine::net::ErrorCode, uint64_t> refusals_;
   uint64_t refusedOperations_ = 0;
+  uint64_t droppedVoiceFrames_ = 0;
 };
 
 }  // namespace server

@@ -43,8 +43,7 @@ void Server::OnPeerConnected(PeerId peer, int64_t nowMs) {
   Peer& p = peers_[peer];
   p = Peer{};
   p.lastHeard = nowMs;
-  p.allowance = int64_t{Burst()} * 1000;
-  p.allowanceAt = nowMs;
+  p.allowance = TokenBucket(config_.operationLimit, Burst(), nowMs);
 }
 
 void Server::OnPeerDatagram(PeerId peer, Channel, std::span<const uint8_t> data, int64_t nowMs) {
@@ -64,7 +63,7 @@ void Server::OnPeerDatagram(PeerId peer, Channel, std::span<const uint8_t> data,
   stats_.messagesIn += decoded.messages.size();
   for (const Message& message : decoded.messages) {
     if (p.closing) break;
-    Dispatch(peer, p, message);
+    Dispatch(peer, p, message, nowMs);
   }
 }
 
@@ -172,19 +171,14 @@ void Server::Malformed(PeerId peer, Peer& p, const std::string& why) {
 }
 
 bool Server::OverLimit(Peer& p, size_t messages, int64_t nowMs) {
-  // operationLimit messages a second is operationLimit thousandths of a message a millisecond.
-  int64_t elapsed = std::max<int64_t>(0, nowMs - p.allowanceAt);
-  p.allowance = std::min(p.allowance + elapsed * config_.operationLimit, int64_t{Burst()} * 1000);
-  p.allowanceAt = nowMs;
-  p.allowance -= static_cast<int64_t>(messages) * 1000;
-  return p.allowance < 0;
+  return !p.allowance.Take(static_cast<int64_t>(messages), nowMs);
 }
 
 int Server::Burst() const {
   return config_.operationBurst > 0 ? config_.operationBurst : config_.operationLimit;
 }
 
-void Server::Dispatch(PeerId peer, Peer& p, const Message& message) {
+void Server::Dispatch(PeerId peer, Peer& p, const Message& message, int64_t nowMs) {
   if (const auto* ping = std::get_if<msg::Ping>(&message)) {
     Out(peer, p, Channel::Reliable).Add(msg::Pong{ping->time});
     return;
@@ -194,6 +188,9 @@ void Server::Dispatch(PeerId peer, Peer& p, const Message& message) {
     if (const auto* hello = std::get_if<msg::ChatHello>(&message)) return Admit(peer, p, *hello);
     return Kick(peer, p, DisconnectCause::OperationNotAllowedInCurrentState,
                 fmt::format("{} before the hello", engine::net::MessageName(message)));
+  }
+  if (const auto* voice = std::get_if<msg::VoiceFrame>(&message); voice && p.kind == Kind::Room) {
+    return rooms_.Voice(peer, *voice, nowMs);
   }
   if (p.kind == Kind::Room && IsRoomRequest(message)) return rooms_.Handle(peer, message);
   if (p.kind == Kind::Chat && IsChatRequest(message)) return chat_.Handle(peer, message);

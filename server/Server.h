@@ -13,6 +13,7 @@
 #include "server/ChatService.h"
 #include "server/Outbox.h"
 #include "server/RoomService.h"
+#include "server/TokenBucket.h"
 
 namespace server {
 
@@ -90,9 +91,8 @@ class Server : public engine::net::ServerHandler, private Outbox {
     engine::net::DisconnectCause closeCause = engine::net::DisconnectCause::None;
     int64_t lastHeard = 0;
     int malformed = 0;
-    // Thousandths of a message the peer may still send at once; one message costs 1000.
-    int64_t allowance = 0;
-    int64_t allowanceAt = 0;
+    // Messages the peer may still send at once.
+    TokenBucket allowance;
     engine::net::DatagramBuilder out[engine::net::kChannelCount];
     bool pending = false;  // listed in pending_
   };
@@ -103,7 +103,7 @@ class Server : public engine::net::ServerHandler, private Outbox {
   void KickSilent(int64_t nowMs);
   void Close(PeerId peer, engine::net::DisconnectCause cause, const std::string& why) override;
   void Kick(PeerId peer, Peer& p, engine::net::DisconnectCause cause, const std::string& why);
-  void Dispatch(PeerId peer, Peer& p, const engine::net::Message& message);
+  void Dispatch(PeerId peer, Peer& p, const engine::net::Message& message, int64_t nowMs);
   void Admit(PeerId peer, Peer& p, const engine::net::msg::Hello& hello);
   void Admit(PeerId peer, Peer& p, const engine::net::msg::ChatHello& hello);
   void Malformed(PeerId peer, Peer& p, const std::string& why);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSystem.h"
@@ -64,17 +65,33 @@ void AudioSource::Start(std::shared_ptr<const AudioClip> sound, float volumeScal
   const Vec3 p = transform().position();
   log::Info("play sound '{}' on '{}' at ({:.2f}, {:.2f}, {:.2f}) volume {:.2f}", sound->name,
             object().name(), p.x, p.y, p.z, volume * volumeScale);
-  context().journal().Record("sound", {{"clip", sound->name},
+  const std::string name = sound->name;
+  voices_.push_back(Voice{std::move(sound), 0, volumeScale, oneShot});
+  // What the listener hears of it as it starts, with the settings that made it so.
+  context().journal().Record("sound", {{"clip", name},
                                        {"object", object().name()},
                                        {"position", {p.x, p.y, p.z}},
                                        {"volume", volume * volumeScale},
+                                       {"gain", audibleGain()},
+                                       {"spatialBlend", spatialBlend},
+                                       {"minDistance", minDistance},
+                                       {"maxDistance", maxDistance},
                                        {"oneShot", oneShot},
                                        {"mixerGroup", outputMixerGroup}});
-  voices_.push_back(Voice{std::move(sound), 0, volumeScale, oneShot});
+}
+
+void AudioSource::PlayStream(std::shared_ptr<SampleStream> stream) {
+  stream_ = std::move(stream);
+  streamSamplesDue_ = 0;
+}
+
+std::vector<float> AudioSource::TakeOutput() {
+  return std::exchange(output_, {});
 }
 
 void AudioSource::Stop() {
   voices_.clear();
+  stream_.reset();
 }
 
 float AudioSource::time() const {
@@ -86,6 +103,7 @@ float AudioSource::time() const {
 
 void AudioSource::Advance(float realDt, bool listenerPaused) {
   if (listenerPaused && !ignoreListenerPause) return;
+  AdvanceStream(realDt);
   const float step = realDt * std::abs(pitch);
   for (Voice& v : voices_) {
     v.time += step;
@@ -95,17 +113,31 @@ void AudioSource::Advance(float realDt, bool listenerPaused) {
       voices_, [this](const Voice& v) { return (v.oneShot || !loop) && v.time >= v.clip->length; });
 }
 
+void AudioSource::AdvanceStream(float realDt) {
+  if (!stream_) return;
+  streamSamplesDue_ += std::max(realDt, 0.0f) * SampleStream::kSampleRate;
+  const auto count = static_cast<size_t>(streamSamplesDue_);
+  streamSamplesDue_ -= static_cast<double>(count);
+  std::vector<float> samples(count);
+  stream_->Read(samples);
+  const float gain = audibleGain();
+  for (float& sample : samples) sample *= gain;
+  output_.insert(output_.end(), samples.begin(), samples.end());
+  constexpr size_t kKept = size_t{kMaxOutputSeconds} * SampleStream::kSampleRate;
+  if (output_.size() > kKept) output_.erase(output_.begin(), output_.end() - kKept);
+}
+
 float AudioSource::DistanceGain(float distance) const {
   return Rolloff{rolloffMode, minDistance, maxDistance, &customRolloff}.GainAt(distance);
 }
 
 float AudioSource::audibleGain() const {
-  if (voices_.empty() || mute) return 0;
+  if (!isPlaying() || mute) return 0;
   auto& audio = AudioSystem::Of(context());
   if (audio.paused() && !ignoreListenerPause) return 0;
   const AudioListener* listener = audio.listener();
   if (!listener) return 0;
-  float loudest = 0;
+  float loudest = stream_ ? 1.0f : 0.0f;
   for (const Voice& v : voices_) loudest = std::max(loudest, v.volumeScale);
   const float distance = glm::distance(transform().position(), listener->transform().position());
   const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);

@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/Rolloff.h"
+#include "engine/audio/SampleStream.h"
 #include "engine/core/Component.h"
 #include "engine/core/Curve.h"
 #include "engine/core/Fields.h"
@@ -41,9 +42,16 @@ class AudioSource : public Component {
   void Play();
   // Plays `oneShot` once over whatever plays, without touching `clip`.
   void PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale = 1);
-  // Stops everything, one-shots included.
+  // Plays `stream` until Stop or another stream, beside any clips. Headless, what it plays is
+  // kept (at the gain the listener hears) for TakeOutput.
+  void PlayStream(std::shared_ptr<SampleStream> stream);
+  // The stream's samples played since the last call, scaled by the audible gain; at most the
+  // last kMaxOutputSeconds are kept.
+  std::vector<float> TakeOutput();
+  static constexpr int kMaxOutputSeconds = 10;
+  // Stops everything, one-shots and the stream included.
   void Stop();
-  bool isPlaying() const { return !voices_.empty(); }
+  bool isPlaying() const { return !voices_.empty() || stream_ != nullptr; }
   // Seconds into the clip started by Play (0 when it is not playing).
   float time() const;
 
@@ -66,8 +74,12 @@ class AudioSource : public Component {
   };
 
   void Start(std::shared_ptr<const AudioClip> sound, float volumeScale, bool oneShot);
+  void AdvanceStream(float realDt);
 
   std::vector<Voice> voices_;
+  std::shared_ptr<SampleStream> stream_;
+  double streamSamplesDue_ = 0;  // the part of a sample the stream owes the next frame
+  std::vector<float> output_;
 };
 
 }  // namespace engine

@@ -69,7 +69,7 @@ bool SceneManager::LoadScene(int buildIndex) {
 }
 
 bool SceneManager::LoadNow(int buildIndex) {
-  if (inFrame_ || activating_ > 0) {
+  if (context_.world().inFrame() || activating_ > 0) {
     deferredLoad_ = buildIndex;
     return true;
   }
@@ -105,7 +105,7 @@ bool SceneManager::Activate(int buildIndex, const nlohmann::json& data) {
     log::Info("scene '{}' loaded", entry.name);
     sceneLoaded.Invoke(entry.name);
   }
-  if (activating_ == 0 && !inFrame_) RunDeferredLoad();
+  if (activating_ == 0 && !context_.world().inFrame()) RunDeferredLoad();
   return true;
 }
 
@@ -159,7 +159,6 @@ void SceneManager::Advance(SceneLoadOperation& op) {
 }
 
 void SceneManager::BeginFrame(float) {
-  inFrame_ = true;
   if (operations_.empty()) return;
   const auto op = operations_.front();
   Advance(*op);
@@ -167,7 +166,6 @@ void SceneManager::BeginFrame(float) {
 }
 
 void SceneManager::NetworkSend() {
-  inFrame_ = false;
   RunDeferredLoad();
 }
 

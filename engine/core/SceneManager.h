@@ -110,7 +110,6 @@ class SceneManager : public System {
   ActiveScene active_;
   std::string lastError_;
   std::deque<std::shared_ptr<SceneLoadOperation>> operations_;
-  bool inFrame_ = false;
   int activating_ = 0;  // depth of Activate calls: a hook of a new scene may ask for another
   std::optional<int> deferredLoad_;
 };

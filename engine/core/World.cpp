@@ -530,6 +530,7 @@ void World::Step(float dt) {
   clock_.unscaledTime_ += dt;
   clock_.deltaTime_ = std::min(dt, clock_.maximumDeltaTime_) * clock_.timeScale_;
   clock_.time_ += clock_.deltaTime_;
+  inFrame_ = true;
 
   ForEachSystem([&](System& s) { s.BeginFrame(clock_.deltaTime_); });
   RunPendingStarts();
@@ -541,6 +542,7 @@ void World::Step(float dt) {
   Dispatch(lateList_, [](Component& c) { c.LateTick(); });
   ForEachSystem([&](System& s) { s.LateFrame(clock_.deltaTime_); });
   ProcessDestroyQueue(false);
+  inFrame_ = false;
   ForEachSystem([](System& s) { s.NetworkSend(); });
 }
 

@@ -80,12 +80,15 @@ class World {
 
   // Runs one frame of `dt` seconds of real time.
   void Step(float dt);
+  // From the frame's start until its network send, the last pass of the frame.
+  bool inFrame() const { return inFrame_; }
   // Runs as many frames of `dt` as fit in `seconds` of real time (rounded up).
   void Advance(float seconds, float dt);
 
  private:
   friend class Object;
   friend class Component;
+  bool inFrame_ = false;
 
   struct TickEntry {
     int order;

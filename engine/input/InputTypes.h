@@ -27,6 +27,9 @@ inline constexpr int kMouseButtonCount = 3;
 
 struct MouseState {
   bool present = true;  // a phone has no mouse: nothing below is then fed
+  // A desktop emulating a touch screen: every pressed button is also reported as a finger, so
+  // the interface takes the fingers and leaves the buttons to the code that reads the mouse.
+  bool buttonsAreTouches = false;
   Vec2 position{0, 0};
   Vec2 delta{0, 0};   // movement since the previous frame, in pixels
   Vec2 scroll{0, 0};  // wheel movement this frame

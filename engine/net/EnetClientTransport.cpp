@@ -96,7 +96,7 @@ void EnetClientTransport::Poll(std::vector<TransportEvent>& out) {
       case ENET_EVENT_TYPE_RECEIVE: {
         TransportEvent received{
             TransportEvent::Kind::Received,
-            event.channelID == 0 ? Channel::Reliable : Channel::Unreliable,
+            ChannelOfNumber(event.channelID),
             Bytes(event.packet->data, event.packet->data + event.packet->dataLength),
             {}};
         enet_packet_destroy(event.packet);

@@ -27,6 +27,9 @@ inline constexpr size_t kMaxTextLength = 1024;
 // How much of a peer's text a reply or a log line quotes.
 inline constexpr size_t kMaxQuotedLength = 64;
 inline constexpr size_t kMaxListLength = 256;
+// Bytes of one encoded voice frame (20 ms): 64 kbit/s, four times what the encoder is set to, so
+// a frame the encoder spends more on still fits. The server bounds the rate (server/Limits.h).
+inline constexpr size_t kMaxVoiceFrameBytes = 160;
 inline constexpr size_t kMaxValueDepth = 8;
 inline constexpr size_t kMaxProperties = 64;
 // A room never holds more players than this, also when its maximum is 0 (no limit of its own).

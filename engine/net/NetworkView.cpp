@@ -195,8 +195,7 @@ void NetworkView::Refuse(const RpcCall& call) {
 }
 
 bool NetworkView::FirstTurnedAway(const RpcCall& call) {
-  if (turnedAway_.size() >= kMaxTurnedAwayLogged) return false;
-  return turnedAway_.emplace(call.sender.actor, call.method).second;
+  return turnedAway_.First(call.sender.actor, call.method);
 }
 
 void NetworkView::OnSerialize(StateStream& stream, const Sender* sender) {

@@ -29,6 +29,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Registry.h"
+#include "engine/net/CallDrops.h"
 #include "engine/net/RoomTypes.h"
 
 namespace engine::net {
@@ -151,7 +152,6 @@ class NetworkView : public Component, public ViewHandler {
   };
   // The distinct refused or dropped (sender, call name) pairs a view logs; beyond, it drops
   // without a line, so that a peer cannot grow the set without bound.
-  static constexpr size_t kMaxTurnedAwayLogged = 256;
 
   RoomClient* Room() const;
   bool InRoom() const;
@@ -173,7 +173,7 @@ class NetworkView : public Component, public ViewHandler {
   std::map<std::string, Handler, std::less<>> handlers_;
   std::vector<Ref<Component>> observers_;
   const RpcCall* currentCall_ = nullptr;
-  std::set<std::pair<int32_t, std::string>> turnedAway_;
+  CallDrops turnedAway_;
 };
 
 }  // namespace engine::net

@@ -73,6 +73,11 @@ struct Writer {
     }
   }
   void operator()(const std::vector<std::string>& list) { pk.pack(list); }
+  void operator()(const Bytes& bytes) {
+    pk.pack_bin(static_cast<uint32_t>(bytes.size()));
+    pk.pack_bin_body(reinterpret_cast<const char*>(bytes.data()),
+                     static_cast<uint32_t>(bytes.size()));
+  }
   template <class E>
   requires std::is_enum_v<E>
   void operator()(E e) { pk.pack_int64(static_cast<int64_t>(e)); }
@@ -157,6 +162,17 @@ class Reader {
       }
       list.emplace_back(item.via.str.ptr, item.via.str.size);
     }
+  }
+  // Binary fields carry voice frames only, so they are held to a frame's size.
+  void operator()(Bytes& bytes) {
+    const auto* o = Next(msgpack::type::BIN, "binary frame");
+    if (!o) return;
+    if (o->via.bin.size == 0 || o->via.bin.size > kMaxVoiceFrameBytes) {
+      return Fail(fmt::format("a frame of {} bytes is outside 1..{}", o->via.bin.size,
+                              kMaxVoiceFrameBytes));
+    }
+    const auto* data = reinterpret_cast<const uint8_t*>(o->via.bin.ptr);
+    bytes.assign(data, data + o->via.bin.size);
   }
   template <class E>
   requires std::is_enum_v<E>
@@ -297,6 +313,8 @@ constexpr std::array<std::string_view, std::variant_size_v<Message>> kMessageNam
     "ChatMessages",
     "RoomPlayers",
     "Redirect",
+    "VoiceFrame",
+    "VoiceEvent",
     "RejoinRoom",
     "RoomAck",
     "RejoinTicket",
@@ -304,15 +322,14 @@ constexpr std::array<std::string_view, std::variant_size_v<Message>> kMessageNam
     "PlayerActivity"};
 
 // Bounds the unpacker itself, so a header that claims a huge container never allocates it.
-// (The ext limit counts the type byte too.)
-const msgpack::unpack_limit kUnpackLimit(kMaxListLength + 16, kMaxProperties, kMaxTextLength, 0, 32,
-                                         kMaxValueDepth + 6);
+// (The ext limit counts the type byte too; bin values are voice frames, and values never take
+// them.)
+const msgpack::unpack_limit kUnpackLimit(kMaxListLength + 16, kMaxProperties, kMaxTextLength,
+                                         kMaxVoiceFrameBytes, 32, kMaxValueDepth + 6);
 
-// Requests are the messages up to the last chat request, and the two rejoin requests after them.
-constexpr bool IsRequestType(uint64_t type) {
-  return type <= MessageIndex<msg::ChatSetStatus>() || type == MessageIndex<msg::RejoinRoom>() ||
-         type == MessageIndex<msg::RoomAck>();
-}
+// Requests are the messages up to the last chat request, and the voice frame and the two rejoin
+// requests added later.
+constexpr size_t kLastRequest = MessageIndex<msg::ChatSetStatus>();
 
 bool DecodeOne(const msgpack::object& obj, size_t size, Message& out, std::string& error) {
   if (obj.type != msgpack::type::ARRAY || obj.via.array.size == 0) {
@@ -448,6 +465,11 @@ std::string RequestFault(const Message& message) {
     return fmt::format("{} bytes, over the request limit of {}", encoded.size(), kMaxRequestBytes);
   }
   return DecodeDatagram(encoded).error;
+}
+
+bool IsRequestType(size_t type) {
+  return type <= kLastRequest || type == MessageIndex<msg::VoiceFrame>() ||
+         type == MessageIndex<msg::RejoinRoom>() || type == MessageIndex<msg::RoomAck>();
 }
 
 bool IsRequest(const Message& message) {

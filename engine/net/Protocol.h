@@ -9,7 +9,8 @@
 // relays from it fits a datagram; what the server sends that could outgrow one message (the
 // join snapshot, the room list, chat history) goes in several.
 // The reliable channel carries everything except state streams, which ride the unreliable
-// (sequenced) channel.
+// (sequenced) channel, and voice frames, which ride an unreliable channel of their own so that
+// neither kind of update makes the other look stale.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -23,10 +24,17 @@
 
 namespace engine::net {
 
-inline constexpr uint32_t kProtocolVersion = 4;
+inline constexpr uint32_t kProtocolVersion = 5;
 
-enum class Channel : uint8_t { Reliable = 0, Unreliable = 1 };
-inline constexpr int kChannelCount = 2;
+enum class Channel : uint8_t { Reliable = 0, Unreliable = 1, Voice = 2 };
+inline constexpr int kChannelCount = 3;
+
+// The channel a transport's channel number names; channels past the last count as unreliable.
+inline constexpr Channel ChannelOfNumber(int number) {
+  return number == 0 ? Channel::Reliable : number == 2 ? Channel::Voice : Channel::Unreliable;
+}
+
+using Bytes = std::vector<uint8_t>;
 
 enum class RpcTarget : uint8_t {
   All,
@@ -286,6 +294,17 @@ struct ChatSetStatus {
   template <class F>
   void Visit(F& f) {
     f(status);
+  }
+};
+
+// Client to server: one encoded voice frame of the sender's microphone, on the voice channel.
+// `sequence` counts the sender's frames (1, 2, 3, ...; it may wrap).
+struct VoiceFrame {
+  uint32_t sequence = 0;
+  Bytes frame;  // 1..kMaxVoiceFrameBytes
+  template <class F>
+  void Visit(F& f) {
+    f(sequence), f(frame);
   }
 };
 
@@ -568,6 +587,17 @@ struct ChatMessages {
   }
 };
 
+// A voice frame relayed to the other players of the sender's room; the server stamps `sender`.
+struct VoiceEvent {
+  int32_t sender = 0;
+  uint32_t sequence = 0;
+  Bytes frame;
+  template <class F>
+  void Visit(F& f) {
+    f(sender), f(sequence), f(frame);
+  }
+};
+
 }  // namespace msg
 
 #undef CUMBRE_EMPTY_VISIT
@@ -584,8 +614,8 @@ using Message = std::variant<
     msg::RoomFlagChanged, msg::PlayerPropertiesChanged, msg::Instantiated, msg::Destroyed,
     msg::OwnershipRequested, msg::OwnerChanged, msg::RpcEvent, msg::StreamEvent, msg::LevelLoad,
     msg::Pong, msg::Refused, msg::Kick, msg::ChatWelcome, msg::ChatSubscribed, msg::ChatMessages,
-    msg::RoomPlayers, msg::Redirect, msg::RejoinRoom, msg::RoomAck, msg::RejoinTicket,
-    msg::RoomRejoined, msg::PlayerActivity>;
+    msg::RoomPlayers, msg::Redirect, msg::VoiceFrame, msg::VoiceEvent, msg::RejoinRoom,
+    msg::RoomAck, msg::RejoinTicket, msg::RoomRejoined, msg::PlayerActivity>;
 
 // The wire type of message struct T: its index in Message.
 template <class T, size_t I = 0>
@@ -596,8 +626,6 @@ constexpr size_t MessageIndex() {
     return MessageIndex<T, I + 1>();
   }
 }
-
-using Bytes = std::vector<uint8_t>;
 
 // One encoded message.
 Bytes EncodeMessage(const Message& message);
@@ -657,6 +685,9 @@ bool IsRequest(const Message& message);
 // Whether the message is one a room sends its players on the reliable channel: the messages a
 // client counts from its RoomJoined on, and that a server keeps for a seat's rejoin.
 bool IsRoomEvent(const Message& message);
+// Whether messages of this wire type are requests: types 0..23, VoiceFrame, RejoinRoom and
+// RoomAck.
+bool IsRequestType(size_t type);
 
 // The part of a peer's text a reply quotes: LogText cut at kMaxQuotedLength bytes.
 std::string QuotePeerText(std::string_view text);

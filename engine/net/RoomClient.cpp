@@ -267,6 +267,10 @@ bool RoomClient::Rpc(int32_t viewId, const std::string& method, RpcTarget target
   return true;
 }
 
+bool RoomClient::SendVoice(uint32_t sequence, Bytes frame) {
+  return InRoom() && Queue(msg::VoiceFrame{sequence, std::move(frame)}, Channel::Voice);
+}
+
 void RoomClient::SetSendRate(int perSecond) {
   sendRate_ = std::clamp(perSecond, 1, 1000);
 }
@@ -454,8 +458,11 @@ void RoomClient::EnterWhenComplete() {
   for (const PlayerInfo& p : m.players) {
     players_.push_back({p.actor, p.nickname, p.properties, p.actor == localActor_});
   }
+  const uint64_t entered = levelsEntered_;
   if (m.created) Notify([](RoomCallbacks& t) { t.OnCreatedRoom(); });
   Notify([](RoomCallbacks& t) { t.OnJoinedRoom(); });
+  // A callback may have loaded a level for the room already (the master client of a new room).
+  if (levelsEntered_ != entered) return;
   if (InRoom() && autoSyncScene_ && roomLevel_ >= 0) ApplyLevel(roomLevel_);
 }
 
@@ -628,12 +635,19 @@ void RoomClient::On(const msg::StreamEvent& m) {
   handler->second->OnSerialize(stream, &sender);
 }
 
+void RoomClient::On(const msg::VoiceEvent& m) {
+  // Voice from a player who just left, or from this client itself, is not played.
+  if (!InRoom() || m.sender == localActor_ || !GetPlayer(m.sender)) return;
+  if (voiceHook_) voiceHook_(m.sender, m.sequence, m.frame);
+}
+
 void RoomClient::On(const msg::LevelLoad& m) {
   if (InRoom()) EnterLevel(m.buildIndex, autoSyncScene_);
 }
 
 void RoomClient::EnterLevel(int32_t buildIndex, bool load) {
   roomLevel_ = buildIndex;
+  ++levelsEntered_;
   // As on the server: the new level's scene views start with the master client.
   sceneOwners_.clear();
   if (load) ApplyLevel(buildIndex);

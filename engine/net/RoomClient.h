@@ -76,6 +76,7 @@ class RoomClient : public System {
   using InstantiateHook = std::function<void(const Instantiation&)>;
   using DestroyHook = std::function<void(int32_t viewId)>;
   using LevelHook = std::function<void(int32_t buildIndex)>;
+  using VoiceHook = std::function<void(int32_t sender, uint32_t sequence, const Bytes& frame)>;
 
   explicit RoomClient(std::unique_ptr<ClientTransport> transport);
   ~RoomClient() override;
@@ -164,6 +165,13 @@ class RoomClient : public System {
   void UnregisterView(int32_t viewId, ViewHandler* handler);
   bool Rpc(int32_t viewId, const std::string& method, RpcTarget target, ValueList args = {});
 
+  // Voice: one encoded frame of the local microphone for the other players of the room, on the
+  // voice channel (false when not in a room or the frame is not one the server takes). Frames
+  // the others send reach the voice hook with their sender as the server stamped it, from
+  // players of this room only.
+  bool SendVoice(uint32_t sequence, Bytes frame);
+  void SetVoiceHook(VoiceHook hook) { voiceHook_ = std::move(hook); }
+
   // Rates, per second.
   void SetSendRate(int perSecond);
   int SendRate() const { return sendRate_; }
@@ -230,6 +238,7 @@ class RoomClient : public System {
   void On(const msg::RpcEvent& m);
   void On(const msg::StreamEvent& m);
   void On(const msg::LevelLoad& m);
+  void On(const msg::VoiceEvent& m);
   void On(const msg::Refused& m);
   void On(const msg::Redirect& m);
   void On(const msg::RejoinTicket& m);
@@ -310,6 +319,7 @@ class RoomClient : public System {
   int32_t master_ = 0;
   int32_t roomLevel_ = -1;
   int32_t loadedLevel_ = -1;
+  uint64_t levelsEntered_ = 0;  // levels the room went to, so a join knows one came meanwhile
   bool autoSyncScene_ = false;
 
   std::map<int32_t, ViewRecord> views_;
@@ -325,6 +335,7 @@ class RoomClient : public System {
   InstantiateHook instantiateHook_;
   DestroyHook destroyHook_;
   LevelHook levelHook_;
+  VoiceHook voiceHook_;
   std::function<bool()> hold_;
   std::deque<Message> held_;
   std::vector<RoomCallbacks*> targets_;

@@ -5,11 +5,12 @@
 namespace engine::net {
 
 struct SimNetwork::Direction {
-  uint64_t nextSequence[kChannelCount] = {0, 0};
+  uint64_t nextSequence[kChannelCount] = {};
   uint64_t expectedReliable = 0;
   std::map<uint64_t, Item> heldBack;
-  bool anyUnreliable = false;
-  uint64_t lastUnreliable = 0;
+  // Per channel: each unreliable channel is sequenced on its own.
+  bool anyUnreliable[kChannelCount] = {};
+  uint64_t lastUnreliable[kChannelCount] = {};
 };
 
 struct SimNetwork::Link {
@@ -160,13 +161,14 @@ void SimNetwork::Arrive(Item item) {
   Link* link = Find(item.peer);
   if (!link || link->cut || item.epoch != link->epoch) return;
   Direction& dir = item.toServer ? link->up : link->down;
-  if (item.channel == Channel::Unreliable) {
-    bool stale = dir.anyUnreliable && item.sequence <= dir.lastUnreliable;
-    if (stale && (link->conditions.sequenceUnreliable || item.sequence == dir.lastUnreliable)) {
+  if (item.channel != Channel::Reliable) {
+    int c = static_cast<int>(item.channel);
+    bool stale = dir.anyUnreliable[c] && item.sequence <= dir.lastUnreliable[c];
+    if (stale && (link->conditions.sequenceUnreliable || item.sequence == dir.lastUnreliable[c])) {
       return;
     }
-    dir.anyUnreliable = true;
-    dir.lastUnreliable = std::max(dir.lastUnreliable, item.sequence);
+    dir.anyUnreliable[c] = true;
+    dir.lastUnreliable[c] = std::max(dir.lastUnreliable[c], item.sequence);
     return Deliver(*link, std::move(item));
   }
   if (item.sequence < dir.expectedReliable) return;  // a duplicate

@@ -7,6 +7,7 @@ namespace engine {
 Platform::Platform()
     : advertising_(std::make_unique<ScriptedAdvertising>()),
       microphone_(std::make_unique<ScriptedMicrophonePermission>()),
+      voiceInput_(std::make_unique<ScriptedVoiceInput>()),
       reachability_(std::make_unique<ScriptedReachability>()),
       application_(std::make_unique<ScriptedApplication>()) {}
 

@@ -8,6 +8,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/MicrophonePermission.h"
 #include "engine/platform/Reachability.h"
+#include "engine/platform/VoiceInput.h"
 
 namespace engine {
 
@@ -21,6 +22,9 @@ class Platform {
 
   Advertising& advertising() { return *advertising_; }
   MicrophonePermission& microphone() { return *microphone_; }
+  // The microphone's sound. The stand-in captures whatever it is fed, as a computer does; a
+  // phone's captures nothing without the permission (ScriptedVoiceInput with a gate).
+  VoiceInput& voiceInput() { return *voiceInput_; }
   Reachability& reachability() { return *reachability_; }
   Application& application() { return *application_; }
 
@@ -32,6 +36,10 @@ class Platform {
   template <class T>
   T& SetMicrophone(std::unique_ptr<T> service) {
     return Replace(microphone_, std::move(service));
+  }
+  template <class T>
+  T& SetVoiceInput(std::unique_ptr<T> service) {
+    return Replace(voiceInput_, std::move(service));
   }
   template <class T>
   T& SetReachability(std::unique_ptr<T> service) {
@@ -53,6 +61,7 @@ class Platform {
 
   std::unique_ptr<Advertising> advertising_;
   std::unique_ptr<MicrophonePermission> microphone_;
+  std::unique_ptr<VoiceInput> voiceInput_;
   std::unique_ptr<Reachability> reachability_;
   std::unique_ptr<Application> application_;
 };

@@ -281,7 +281,8 @@ void EventSystem::ProcessTouches(const InputFrame& frame) {
 
 void EventSystem::ProcessMouse(const InputFrame& frame) {
   const MouseState& mouse = frame.mouse;
-  if (!mouse.present) return;
+  // Buttons that are also fingers reach the interface once, as the fingers.
+  if (!mouse.present || mouse.buttonsAreTouches) return;
   for (int b = 0; b < kMouseButtonCount; ++b) {
     const int id = -1 - b;
     if (b == 0 || IsPointerDown(id)) PointerMove(id, mouse.position);

@@ -60,6 +60,14 @@ void AddLimitOptions(CLI::App& app, server::Limits& limits) {
   app.add_option("--max-directory-rooms", limits.directoryRoomsPerServer,
                  "rooms one server publishes in the directory, and reads of each other server")
       ->check(CLI::Range(size_t{1}, size_t{100000}));
+  // The burst holds at least one frame of the largest size, or such a frame never passes.
+  constexpr size_t kLargestFrame = engine::net::kMaxVoiceFrameBytes + server::kVoiceFrameCost;
+  app.add_option("--voice-bytes-per-second", limits.voiceBytesPerSecond,
+                 "voice one player may send, in bytes a second (each frame counts 20 more)")
+      ->check(CLI::Range(size_t{1000}, size_t{64000}));
+  app.add_option("--voice-burst-bytes", limits.voiceBurstBytes,
+                 "voice bytes one player may send at once above that rate")
+      ->check(CLI::Range(kLargestFrame, size_t{64000}));
 }
 
 int64_t NowMs() {

@@ -2,23 +2,30 @@
 // through the client's input, walks its route, vaults both obstacles, lands, and claims the flag
 // and the bell with the pick-up button. Each case plays one stretch of the route from where that
 // stretch begins, so a few seconds of game time do.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/BotDriver.h"
 #include "app/BotRoute.h"
 #include "app/Runner.h"
+#include "audio/SetVolume.h"
 #include "camera/OrbitRig.h"
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/input/ScriptedInput.h"
+#include "frame/ManageEvent.h"
 #include "frame/ManageGame.h"
+#include "frame/playerHealth.h"
 #include "world/Inventario.h"
 #include "world/obstaculo.h"
 
@@ -30,7 +37,8 @@ constexpr const char* kCourse = "scenes/course.json";
 
 class CourseTest : public ::testing::Test {
  protected:
-  CourseTest() : scope_(ctx) {
+  // `seed` seeds the client's random source, which picks where the room's items lie.
+  explicit CourseTest(uint64_t seed = 1) : ctx("client", seed), scope_(ctx) {
     RegisterTypes();
     ctx.journal().SetSink([this](const nlohmann::json& record) { records.push_back(record); });
   }
@@ -178,12 +186,26 @@ INSTANTIATE_TEST_SUITE_P(
                               ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The stretch after the bell's: three scrap pickups taken with the pick-up button into one
-// inventory slot, a platform that drops under the character and comes back, and a boulder that
-// rolls down its own lane beside the bot.
-TEST_F(CourseTest, ScrapIntoTheInventoryPastTheFallingPlatformAndTheBoulder) {
+// A seed of the client's random source, and the placement of the scraps it draws.
+struct ScrapPlacement {
+  const char* name;
+  uint64_t seed;
+  int randomIndex;
+};
+
+class CourseScrapTest : public CourseTest, public ::testing::WithParamInterface<ScrapPlacement> {
+ protected:
+  CourseScrapTest() : CourseTest(GetParam().seed) {}
+};
+
+// The stretch after the elevator's, from where the bot lands, with the scraps at either of their
+// places: three scrap pickups taken with the pick-up button into one inventory slot, a platform
+// that drops under the character and comes back, and a boulder that rolls down its own lane
+// beside the bot.
+TEST_P(CourseScrapTest, ScrapIntoTheInventoryPastTheFallingPlatformAndTheBoulder) {
   ASSERT_NO_FATAL_FAILURE(Load());
-  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("Scrap1"), route->waypoints.size() - 1));
+  ASSERT_EQ(ManageGame::mg.get()->randomIndex, GetParam().randomIndex);
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("ItemsWP0"), route->waypoints.size() - 1));
   float nearest = 1e9f;
   for (float t = 0; t < 20 && !bot->finished(); t += kDt) {
     Frame();
@@ -205,7 +227,13 @@ TEST_F(CourseTest, ScrapIntoTheInventoryPastTheFallingPlatformAndTheBoulder) {
   EXPECT_EQ(hazards, (std::vector<std::string>{"platform drop", "rolling start", "rolling end",
                                                "platform back"}));
   EXPECT_GT(nearest, 2.0f);
+  ExpectNoWarnings();
 }
+
+INSTANTIATE_TEST_SUITE_P(Course, CourseScrapTest,
+                         ::testing::Values(ScrapPlacement{"FirstPlaces", 1, 0},
+                                           ScrapPlacement{"SecondPlaces", 2, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The ledge wall's waypoints: the events show the grab, the letting go, the second grab and the
 // climb onto the top, in that order.
@@ -245,6 +273,109 @@ TEST_F(CourseTest, TheLeversOpenTheGateAndTheElevatorCarriesTheBotOn) {
   EXPECT_EQ(rides[0].value("what", ""), "rider on");
   EXPECT_NEAR(character->transform().position().z, 105, 0.7f);
   EXPECT_NEAR(character->transform().position().y, 0, 0.1f);
+  ExpectNoWarnings();
+}
+
+// The surfaces stretch: the lantern in the hands, walking on wood, running on metal,
+// crouching on gravel, a checkpoint saved on the gravel and restored from its end.
+TEST_F(CourseTest, StepsSoundBySurfaceWithTheLanternHeldAndTheCheckpointReturns) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("StepsHold"), IndexOf("StepsLoad")));
+  Play(40);
+  EXPECT_TRUE(bot->finished());
+  EXPECT_EQ(bot->reached(), static_cast<int>(route->waypoints.size()));
+  const auto held = Records("held");
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].value("shown", ""), "Lantern");
+  // The surfaces in the order the bot crosses them, and how it went over each.
+  std::vector<std::string> surfaces;
+  std::set<std::string> paces;
+  for (const auto& s : Records("step")) {
+    const std::string surface = s.value("surface", "");
+    if (surfaces.empty() || surfaces.back() != surface) surfaces.push_back(surface);
+    paces.insert(surface + " " + s.value("pace", ""));
+  }
+  EXPECT_EQ(surfaces, (std::vector<std::string>{"wood", "metal", "gravel"}));
+  for (const char* pace : {"wood walk", "metal run", "gravel walk"}) {
+    EXPECT_TRUE(paces.contains(pace)) << pace;
+  }
+  std::vector<std::string> checkpoint;
+  for (const auto& c : Records("checkpoint")) checkpoint.push_back(c.value("what", ""));
+  EXPECT_EQ(checkpoint, (std::vector<std::string>{"saved", "restored"}));
+  const float saved = Records("checkpoint")[0]["position"][2].get<float>();
+  EXPECT_NEAR(character->transform().position().z, saved, 0.3f);
+  EXPECT_TRUE(EnteredState("CaminarAgachado"));
+  ExpectNoWarnings();
+}
+
+// What a player on the first stretch would have heard, as the run's journal has it.
+TEST_F(CourseTest, TheSoundsOfARunAreJournalledWithTheGainTheCameraHearsThemWith) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(0, IndexOf("WP9")));
+  Play(60);
+  std::map<std::string, std::vector<nlohmann::json>> byObject;
+  for (const auto& s : Records("sound")) {
+    const float gain = s["gain"].get<float>();
+    EXPECT_TRUE(gain >= 0 && gain <= 1) << s.dump();
+    byObject[s.value("object", "")].push_back(s);
+  }
+  // The creaks begin with a sound, far beyond their range from the start.
+  ASSERT_FALSE(byObject["local"].empty());
+  const auto& creak = byObject["local"][0];
+  EXPECT_THAT(creak["clip"].get<std::string>(), testing::StartsWith("beam creak"));
+  EXPECT_EQ(creak["position"], nlohmann::json::array({4.5, 3, 70}));
+  EXPECT_LE(creak["time"].get<float>(), 2 * kDt);
+  EXPECT_EQ(creak["gain"], 0);
+  // The wind blows at its place, heard through the local template's curve.
+  int gusts = 0;
+  for (const auto& s : byObject["local"]) {
+    if (s["clip"].get<std::string>().starts_with("wind gust")) {
+      ++gusts;
+      EXPECT_EQ(s["position"], nlohmann::json::array({-4.5, 3, 20}));
+      EXPECT_EQ(s["maxDistance"], 15);
+    }
+  }
+  EXPECT_GE(gusts, 1);
+  // The character's jumps, pains and vault are its own: heard at their whole volume.
+  ASSERT_FALSE(byObject["global"].empty());
+  for (const auto& s : byObject["global"]) {
+    EXPECT_FLOAT_EQ(s["gain"].get<float>(), s["volume"].get<float>()) << s.dump();
+  }
+  ASSERT_FALSE(byObject["jugador"].empty());
+  EXPECT_NEAR(byObject["jugador"][0]["gain"].get<float>(), 0.3f, 1e-5f);
+  // The music starts once and reaches its volume; the monster's chase starts its own.
+  ASSERT_EQ(byObject["Music"].size(), 1u);
+  EXPECT_EQ(byObject["Music"][0]["clip"], "course music");
+  ASSERT_EQ(byObject["ChaseMusic"].size(), 1u);
+  for (SetVolume* volume : ctx.world().FindComponents<SetVolume>()) {
+    if (volume->object().name() == "Music") {
+      EXPECT_EQ(volume->sourceVolume, 0.5f);
+    }
+  }
+  ExpectNoWarnings();
+}
+
+TEST_F(CourseTest, AKilledBotTapsTheReviveButtonAndGetsUpAtItsStartPoint) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  const engine::Vec3 start = character->transform().position();
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(0, 2));
+  for (int i = 0; i < 60; ++i) Frame();
+  ManageEvent::Emit(&ManageEvent::AttackPlayer, "AttackPlayer", 100.0f, engine::Vec3(0, 0, 1));
+  playerHealth* health = ManageGame::mg.get()->ph.get();
+  ASSERT_TRUE(health && health->muerto);
+  for (int i = 0; i < 60 * 7; ++i) Frame();
+  EXPECT_FALSE(health->muerto);
+  std::vector<std::string> said;
+  for (const auto& r : Records("bot")) said.push_back(r.value("what", ""));
+  const auto first = [&](const std::string& what) {
+    return std::find(said.begin(), said.end(), what) - said.begin();
+  };
+  ASSERT_LT(first("revived"), static_cast<long>(said.size()));
+  EXPECT_LT(first("dead"), first("revive tap"));
+  EXPECT_LT(first("revive tap"), first("revived"));
+  EXPECT_NEAR(character->transform().position().x, start.x, 0.5f);
+  Play(30);
+  EXPECT_TRUE(bot->finished());
   ExpectNoWarnings();
 }
 

@@ -23,8 +23,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "frame/Metodos.h"
-#include "frame/playerHealth.h"
 #include "frame/pausa.h"
+#include "frame/playerHealth.h"
 #include "tests/frame/MapScene.h"
 
 namespace cumbre::test {
@@ -265,6 +265,11 @@ TEST_F(CamTest, BlockedPausedOrDeadClearsTheTurnAndHoldsTheRig) {
       {"blocked", [](CamTest& t) { t.view->bloqueado = true; }},
       {"paused", [](CamTest& t) { t.pause->GamePaused = true; }},
       {"dead", [](CamTest& t) { t.health->muerto = true; }},
+      {"killed by a hit",
+       [](CamTest&) {
+         ManageEvent::Emit(&ManageEvent::AttackPlayer, "AttackPlayer", 100.0f,
+                           engine::Vec3(0, 0, 1));
+       }},
   };
   for (const BlockCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,6 +5,8 @@
 
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/audio/AudioTypes.h"
+#include "engine/audio/ClipAssets.h"
 #include "engine/core/Assets.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "player/inputMobile.h"
@@ -17,12 +19,9 @@ namespace cumbre::test {
 // buttons land in `buttons`, and `more` adds a test's own pieces to the scene.
 inline SceneOptions CharacterOnAFloor(engine::Context& ctx, inputMobile*& buttons,
                                       std::function<void(MapScene&, engine::World&)> more) {
-  engine::RegisterPhysicsTypes();
-  engine::RegisterAnimTypes();
   RegisterTypes();
+  LoadCharacterAssets(ctx);
   auto& assets = engine::AssetRegistry::Of(ctx);
-  assets.SetBaseFolder(CUMBRE_SOURCE_DIR);
-  engine::LoadControllerAsset(ctx, kPlayerController);
   engine::Object* male = assets.LoadTemplate("assets/templates/Male.json");
   SceneOptions options;
   options.characters = {};

@@ -182,13 +182,9 @@ class CustomizeOnline : public OnlineCourseRoom<DressedClient> {
     return Join(nickname, [&](DressedClient& c) {
       // The templates as the course will load them, each with a probe beside its outfit.
       RegisterTypes();
-      engine::RegisterPhysicsTypes();
-      engine::RegisterAnimTypes();
-      engine::RegisterRenderTypes();
       engine::Registry::Global().Register<RpcCustProbe>();
+      LoadCharacterAssets(*c.ctx);
       auto& assets = engine::AssetRegistry::Of(*c.ctx);
-      assets.SetBaseFolder(CUMBRE_SOURCE_DIR);
-      engine::LoadControllerAsset(*c.ctx, kPlayerController);
       for (const char* path : {"assets/templates/Male.json", "assets/templates/Female.json"}) {
         assets.LoadTemplate(path)->AddComponent<RpcCustProbe>();
       }

@@ -22,6 +22,7 @@
 #include "engine/ui/Text.h"
 #include "player/controlador.h"
 #include "player/inputMobile.h"
+#include "tests/fixtures/audio/SoundPlayer.h"
 #include "tests/player/TouchScene.h"
 
 namespace cumbre::test {
@@ -96,7 +97,7 @@ class InputMobileTest : public TouchFixture {
       ground = world.CreateObject("Ground")->AddComponent<engine::BoxCollider>();
       ground->size = {40, 1, 40};
       ground->transform().SetPosition({10, -0.5f, 0});
-      sound = world.CreateObject("Sound")->AddComponent<SoundManager>();
+      sound = SoundPlayer(world, "Sound");
       sound->jumpMale = {Clip("male jump")};
       sound->jumpFemale = {Clip("female jump"), Clip("female jump 2")};
       scene->game->sm = sound;
@@ -260,8 +261,8 @@ TEST_F(InputMobileTest, AJumpHoldsItsFlagForAFifthOfASecond) {
   EXPECT_TRUE(character->anim->IsTriggerSet("jump"));
   const auto sounds = Records("sound");
   ASSERT_EQ(sounds.size(), 1u);
-  EXPECT_EQ(sounds[0]["template"], "global");
-  EXPECT_EQ(sounds[0]["clips"], nlohmann::json::array({"male jump"}));
+  EXPECT_EQ(sounds[0]["object"], "global");
+  EXPECT_EQ(sounds[0]["clip"], "male jump");
   EXPECT_EQ(sounds[0]["position"], nlohmann::json::array({0, 0, 0}));
   EXPECT_FLOAT_EQ(sounds[0]["volume"].get<float>(), 0.3f);
   EXPECT_EQ(sounds[0]["minDistance"], 50);
@@ -291,7 +292,8 @@ TEST_F(InputMobileTest, AFemaleCharacterJumpsWithHerOwnSounds) {
   Tap(0, "jump");
   const auto sounds = Records("sound");
   ASSERT_EQ(sounds.size(), 1u);
-  EXPECT_EQ(sounds[0]["clips"], nlohmann::json::array({"female jump", "female jump 2"}));
+  const std::string clip = sounds[0]["clip"];
+  EXPECT_TRUE(clip == "female jump" || clip == "female jump 2") << clip;
 }
 
 TEST_F(InputMobileTest, AJumpThatCannotHappenStillAsksToLetGo) {
@@ -369,7 +371,7 @@ TEST_F(InputMobileTest, AnObstacleAheadChoosesBetweenJumpAndVault) {
     const auto sounds = Records("sound");
     ASSERT_EQ(sounds.size(), c.outcome == kNothing ? 0u : 1u);
     if (c.outcome == kVault) {
-      EXPECT_EQ(sounds[0]["template"], "jugador");
+      EXPECT_EQ(sounds[0]["object"], "jugador");
     }
     if (c.running) Lift(0);
     if (c.stickForward || c.stickBack) Lift(1);

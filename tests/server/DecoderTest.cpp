@@ -2,9 +2,11 @@
 // corpus and deterministic mutations of it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <random>
 
+#include "engine/audio/VoiceCodec.h"
 #include "engine/core/Log.h"
 #include "engine/net/Limits.h"
 #include "engine/net/Protocol.h"
@@ -15,6 +17,13 @@ namespace {
 
 using namespace engine;
 using namespace engine::net;
+
+// One real encoded frame of a tone.
+Bytes VoiceFrameBytes() {
+  std::vector<float> tone(kVoiceFrameSamples);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3f * std::sin(0.02f * float(i));
+  return VoiceEncoder().Encode(tone);
+}
 
 std::vector<Message> Samples() {
   RoomOptions options;
@@ -42,6 +51,8 @@ std::vector<Message> Samples() {
           msg::OperationFailed{Operation::JoinRoom, ErrorCode::RoomFull, "full"},
           msg::RoomList{{{"room", 1, 4, true, true, {{"MAP", 3}}}}, true},
           msg::RoomPlayers{{{2, "bo", {{"Weapon", 2}}}}},
+          msg::VoiceFrame{7, VoiceFrameBytes()},
+          msg::VoiceEvent{2, 7, VoiceFrameBytes()},
           msg::RejoinRoom{"room", 2, std::string(32, 'a'), 17},
           msg::RoomAck{17},
           msg::RejoinTicket{std::string(32, 'a'), 30000},
@@ -58,7 +69,9 @@ Bytes SplitSnapshot() {
       EncodeMessage(msg::RoomPlayers{{{3, "fuzz", {}}}}),
       EncodeMessage(msg::Instantiated{1001, 1, 1, "Player", {}, kIdentity, 0, {}}),
       EncodeMessage(msg::RoomList{{{"a", 1, 4, true, true, {}}}, true}),
-      EncodeMessage(msg::RoomList{{{"b", 2, 4, true, true, {}}}, false})};
+      EncodeMessage(msg::RoomList{{{"b", 2, 4, true, true, {}}}, false}),
+      EncodeMessage(msg::VoiceEvent{1, 1, VoiceFrameBytes()}),
+      EncodeMessage(msg::VoiceEvent{1, 3, VoiceFrameBytes()})};
   return fuzz::FrameDatagrams(datagrams);
 }
 
@@ -89,6 +102,13 @@ struct Malformed {
   const char* fault;
 };
 
+// A voice frame one byte over the limit.
+Bytes OversizedVoiceFrame() {
+  Bytes bytes{0x93, 0x33, 0x01, 0xc4, static_cast<uint8_t>(kMaxVoiceFrameBytes + 1)};
+  bytes.resize(bytes.size() + kMaxVoiceFrameBytes + 1, 0x55);
+  return bytes;
+}
+
 class DecoderRejects : public ::testing::TestWithParam<Malformed> {};
 
 TEST_P(DecoderRejects, WithAReason) {
@@ -115,7 +135,13 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"IntTooWide", {0x92, 0x0c, 0xd3, 0x7f, 0, 0, 0, 0, 0, 0, 0}, "integer in range"},
         Malformed{
             "BadExtSize", {0x95, 0x0f, 0x01, 0xa1, 'm', 0x00, 0x91, 0xd4, 0x02, 0x00}, "bad ext"},
-        Malformed{"TrailingGarbage", {0x91, 0x01, 0xc1}, "undecodable"}),
+        Malformed{"TrailingGarbage", {0x91, 0x01, 0xc1}, "undecodable"},
+        Malformed{"EmptyVoiceFrame", {0x93, 0x33, 0x01, 0xc4, 0x00}, "outside 1..160"},
+        Malformed{"VoiceFrameOverTheLimit", OversizedVoiceFrame(), "undecodable"},
+        Malformed{"VoiceFrameAsText", {0x93, 0x33, 0x01, 0xa1, 'x'}, "expected a binary frame"},
+        Malformed{"BinaryAsAValue",
+                  {0x95, 0x0f, 0x01, 0xa1, 'm', 0x00, 0x91, 0xc4, 0x01, 0x00},
+                  "not allowed"}),
     [](const auto& info) { return info.param.name; });
 
 // A number that is not finite, in each place a float sits in a value.

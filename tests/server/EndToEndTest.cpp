@@ -9,9 +9,12 @@
 #include "engine/net/ChatClient.h"
 #include "engine/net/EnetClientTransport.h"
 #include "engine/net/EnetLibrary.h"
+#include "engine/net/Voice.h"
+#include "engine/platform/VoiceInput.h"
 #include "server/EnetServer.h"
 #include "tests/server/Harness.h"
 #include "tests/support/ServerProcess.h"
+#include "tests/support/VoiceExpect.h"
 
 namespace cumbre::test {
 namespace {
@@ -81,6 +84,55 @@ TEST(EndToEnd, TwoRealClientsJoinCallWriteAndChat) {
   ASSERT_TRUE(until([&] { return a.room.Players().size() == 1; }));
   a.room.Disconnect();
   chat.Disconnect();
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+// A voice fed to one real client's microphone, in real time, comes out of the other's mix.
+TEST(EndToEnd, AVoiceTravelsBetweenTwoRealClients) {
+  ServerProcess server;
+  ASSERT_NE(server.port(), 0) << "cumbre-server did not start";
+  RegionSettings regions;
+  regions.Set("us", {"127.0.0.1", server.port()});
+  TestClient a(std::make_unique<EnetClientTransport>(regions, 2000));
+  TestClient b(std::make_unique<EnetClientTransport>(regions, 2000));
+  ScriptedVoiceInput microphone, silence;
+  VoiceChat speaking(a.room, microphone), listening(b.room, silence);
+  auto serve = [&] {
+    for (TestClient* c : {&a, &b}) c->room.Service();
+    speaking.NetworkSend();
+    listening.NetworkSend();
+  };
+  auto until = [&](auto done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!done() && std::chrono::steady_clock::now() < deadline) serve();
+    return done();
+  };
+  a.room.Connect({"us", "1", "ana"});
+  b.room.Connect({"us", "1", "bo"});
+  ASSERT_TRUE(until([&] { return a.room.IsConnected() && b.room.IsConnected(); }));
+  a.room.CreateRoom("voice", {});
+  ASSERT_TRUE(until([&] { return a.room.InRoom(); }));
+  b.room.JoinRoom("voice");
+  ASSERT_TRUE(until([&] { return b.room.InRoom() && a.room.Players().size() == 2; }));
+
+  // Every 20 ms of wall time the speaker's microphone takes a frame of the voice and the
+  // listener's audio reads a frame of its mix, as a device would.
+  const std::vector<float> sent = VoiceLikeSignal(2);
+  std::vector<float> heard;
+  std::vector<float> frame(kVoiceFrameSamples);
+  const auto start = std::chrono::steady_clock::now();
+  for (size_t frames = 0; frames * kVoiceFrameSamples < sent.size() + kVoiceRate / 2;) {
+    serve();
+    if (std::chrono::steady_clock::now() < start + std::chrono::milliseconds(20 * frames)) continue;
+    const size_t at = frames * kVoiceFrameSamples;
+    if (at + kVoiceFrameSamples <= sent.size()) microphone.Feed({sent.data() + at, frame.size()});
+    listening.mix()->Read(frame);
+    heard.insert(heard.end(), frame.begin(), frame.end());
+    ++frames;
+  }
+  ExpectHeardAsSent(sent, heard);
+  a.room.Disconnect();
+  b.room.Disconnect();
   EXPECT_EQ(server.Stop(), 0);
 }
 
@@ -205,6 +257,63 @@ TEST(EndToEnd, AVanishedPeerIsLoggedOnceWhenItsConnectionTimesOut) {
   for (int i = 0; i < 20; ++i) enet.Pass(5);
   EXPECT_EQ(capture.Count(line), 1u);
   EXPECT_EQ(core.peerCount(), 0u);
+}
+
+// The server sends voice on the voice channel, so a client's state streams and voices are
+// sequenced apart.
+TEST(EndToEnd, VoiceReachesAListenerOnTheVoiceChannel) {
+  server::Server core({});
+  server::EnetServer enet(core);
+  core.SetOutput(&enet);
+  std::string error;
+  ASSERT_TRUE(enet.Start({"127.0.0.1", 0, 8, 2000}, error)) << error;
+  RegionSettings regions;
+  regions.Set("us", {"127.0.0.1", enet.port()});
+  TestClient speaker(std::make_unique<EnetClientTransport>(regions, 2000));
+  ENetHost* listener = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+  ASSERT_NE(listener, nullptr);
+  ENetAddress address{};
+  enet_address_set_host(&address, "127.0.0.1");
+  address.port = enet.port();
+  ENetPeer* peer = enet_host_connect(listener, &address, kChannelCount, 0);
+  std::vector<int> voiceChannels;  // the channel of every VoiceEvent the listener receives
+  bool listenerUp = false;
+  auto serve = [&] {
+    enet.Pass(1);
+    speaker.room.Service();
+    ENetEvent event;
+    while (enet_host_service(listener, &event, 0) > 0) {
+      if (event.type == ENET_EVENT_TYPE_CONNECT) listenerUp = true;
+      if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
+      DecodeResult decoded = DecodeDatagram({event.packet->data, event.packet->dataLength});
+      for (const Message& m : decoded.messages) {
+        if (std::holds_alternative<msg::VoiceEvent>(m)) voiceChannels.push_back(event.channelID);
+      }
+      enet_packet_destroy(event.packet);
+    }
+  };
+  auto until = [&](auto done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!done() && std::chrono::steady_clock::now() < deadline) serve();
+    return done();
+  };
+  speaker.room.Connect({"us", "1", "ana"});
+  ASSERT_TRUE(until([&] { return speaker.room.IsConnected() && listenerUp; }));
+  speaker.room.CreateRoom("v", {});
+  ASSERT_TRUE(until([&] { return speaker.room.InRoom(); }));
+  DatagramBuilder join;
+  join.Add(msg::Hello{kProtocolVersion, "1", "raw", "us"});
+  join.Add(msg::JoinRoom{"v"});
+  Bytes datagram = join.Take().front();
+  enet_peer_send(peer, 0,
+                 enet_packet_create(datagram.data(), datagram.size(), ENET_PACKET_FLAG_RELIABLE));
+  ASSERT_TRUE(until([&] { return speaker.room.Players().size() == 2; }));
+  speaker.room.SendVoice(1, Bytes(30, 7));
+  ASSERT_TRUE(until([&] { return !voiceChannels.empty(); }));
+  EXPECT_EQ(voiceChannels, std::vector<int>{static_cast<int>(Channel::Voice)});
+  speaker.room.Disconnect();
+  enet_peer_reset(peer);
+  enet_host_destroy(listener);
 }
 
 }  // namespace

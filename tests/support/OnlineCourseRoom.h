@@ -9,6 +9,8 @@
 
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/audio/AudioTypes.h"
+#include "engine/audio/ClipAssets.h"
 #include "engine/core/Assets.h"
 #include "engine/core/DataAsset.h"
 #include "engine/core/SceneManager.h"
@@ -58,19 +60,11 @@ class OnlineCourseRoom : public ::testing::Test, public OnlineRoom<Client> {
  private:
   void ReadyForCourse(engine::Context& ctx) const {
     RegisterTypes();
-    engine::RegisterPhysicsTypes();
-    engine::RegisterAnimTypes();
-    engine::RegisterRenderTypes();
     engine::Input::Of(ctx).UseScripted().SetPlatform({.isPhone = true, .isTouchScreen = true});
     engine::Platform::Of(ctx).SetAdvertising(std::make_unique<engine::ScriptedAdvertising>());
-    engine::AssetRegistry::Of(ctx).SetBaseFolder(CUMBRE_SOURCE_DIR);
-    engine::LoadControllerAsset(ctx, kPlayerController);
-    engine::LoadDataAsset<DataBaseInventory>(ctx, kItemDatabase);
+    LoadCharacterAssets(ctx);
     engine::SceneManager::Of(ctx).AddToBuildList("Course", scene_);
   }
-
-  // The course's game manager names this item database.
-  static constexpr const char* kItemDatabase = "assets/items/items.json";
 
   std::string scene_;
 };

@@ -10,6 +10,7 @@
 
 #include "engine/anim/AnimTypes.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Context.h"
 #include "engine/core/DataAsset.h"
@@ -31,7 +32,6 @@
 namespace cumbre::test {
 
 inline constexpr const char* kItemsScene = "tests/fixtures/world/items.json";
-inline constexpr const char* kItemDatabase = "assets/items/items.json";
 inline constexpr int kScrapPool = 2;
 inline constexpr int kKeyPool = 3;
 inline constexpr int kScrap = 2;
@@ -41,14 +41,9 @@ inline constexpr int kKey = 3;
 // controller and the item database.
 inline void ReadyForItems(engine::Context& ctx) {
   RegisterTypes();
-  engine::RegisterPhysicsTypes();
-  engine::RegisterAnimTypes();
-  engine::RegisterRenderTypes();
   engine::Input::Of(ctx).UseScripted().SetPlatform({.isPhone = true, .isTouchScreen = true});
   engine::Platform::Of(ctx).SetAdvertising(std::make_unique<engine::ScriptedAdvertising>());
-  engine::AssetRegistry::Of(ctx).SetBaseFolder(CUMBRE_SOURCE_DIR);
-  engine::LoadControllerAsset(ctx, kPlayerController);
-  engine::LoadDataAsset<DataBaseInventory>(ctx, kItemDatabase);
+  LoadCharacterAssets(ctx);
 }
 
 // What one client's journal and world say about items.

@@ -9,6 +9,8 @@
 #include "engine/net/RegionSettings.h"
 #include "engine/net/RoomClient.h"
 #include "engine/net/ValueCodec.h"
+#include "engine/net/Voice.h"
+#include "engine/platform/VoiceInput.h"
 
 namespace engine::net::fuzz {
 
@@ -107,6 +109,9 @@ int Fuzz_room_client(const uint8_t* data, size_t size) {
   auto owned = std::make_unique<ScriptedTransport>();
   ScriptedTransport& server = *owned;
   RoomClient client(std::move(owned));
+  // Voice frames that arrive go through the voice decoder too.
+  ScriptedVoiceInput microphone;
+  VoiceChat voice(client, microphone);
   client.Connect({"us", "1", "fuzz"});
   server.Deliver(msg::Welcome{});
   server.Deliver(msg::LobbyJoined{});

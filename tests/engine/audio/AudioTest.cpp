@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -158,6 +159,7 @@ TEST_F(AudioTest, PlaysAreLoggedAndJournalled) {
   log::Capture capture;
   source_->transform().SetPosition({1, 2, 3});
   source_->outputMixerGroup = "global";
+  source_->spatialBlend = 1;
   source_->Play();
   source_->PlayOneShot(step_);
   EXPECT_TRUE(capture.Contains("play sound 'jump' on 'Speaker' at (1.00, 2.00, 3.00)"));
@@ -167,6 +169,11 @@ TEST_F(AudioTest, PlaysAreLoggedAndJournalled) {
   EXPECT_EQ(records[0]["clip"], "jump");
   EXPECT_EQ(records[0]["mixerGroup"], "global");
   EXPECT_EQ(records[1]["oneShot"], true);
+  // Each record says how loud the listener hears the source as it starts.
+  // (logarithmic from 1 m; the listener is at the origin)
+  EXPECT_FLOAT_EQ(records[0]["gain"].get<float>(), 1 / std::sqrt(14.0f));
+  EXPECT_EQ(records[0]["spatialBlend"], 1);
+  EXPECT_EQ(records[0]["maxDistance"], source_->maxDistance);
 
   source_->clip = {};
   source_->Play();
@@ -210,6 +217,59 @@ TEST(AudioSceneTest, SourcesLoadTheirClipAndRolloffFromScenes) {
   EXPECT_NEAR(source->DistanceGain(2.5f), 0.75f, 1e-5f);
   EXPECT_FALSE(source->isPlaying());
   EXPECT_THROW(LoadScene(ctx, scene("thunder"), "scenes/s.json"), SceneError);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A stream of a constant level, counting what it was asked for.
+struct Constant : SampleStream {
+  float level = 0.5f;
+  size_t read = 0;
+  void Read(std::span<float> out) override {
+    std::fill(out.begin(), out.end(), level);
+    read += out.size();
+  }
+};
+
+TEST_F(AudioTest, AStreamPlaysInRealTimeAtTheGainTheListenerHears) {
+  auto stream = std::make_shared<Constant>();
+  source_->volume = 0.5f;
+  source_->PlayStream(stream);
+  EXPECT_TRUE(source_->isPlaying());
+  EXPECT_EQ(source_->audibleGain(), 0.5f);
+  Steps(3, 0.01f);
+  std::vector<float> played = source_->TakeOutput();
+  ASSERT_EQ(played.size(), 3u * SampleStream::kSampleRate / 100);
+  EXPECT_FLOAT_EQ(played.front(), 0.25f);
+  EXPECT_TRUE(source_->TakeOutput().empty()) << "taken once";
+
+  source_->mute = true;
+  Steps(1, 0.01f);
+  played = source_->TakeOutput();
+  EXPECT_EQ(played.size(), 480u);
+  EXPECT_EQ(*std::max_element(played.begin(), played.end()), 0.0f);
+
+  AudioListener::SetPause(true);
+  const size_t before = stream->read;
+  Steps(2, 0.01f);
+  EXPECT_EQ(stream->read, before) << "a paused listener holds the stream";
+  AudioListener::SetPause(false);
+
+  source_->Stop();
+  EXPECT_FALSE(source_->isPlaying());
+  Steps(1, 0.01f);
+  EXPECT_EQ(stream->read, before);
+}
+
+TEST_F(AudioTest, AStreamKeepsAtMostItsLastSecondsOfOutput) {
+  source_->PlayStream(std::make_shared<Constant>());
+  Steps(AudioSource::kMaxOutputSeconds + 2, 1.0f);
+  EXPECT_EQ(source_->TakeOutput().size(),
+            size_t{AudioSource::kMaxOutputSeconds} * SampleStream::kSampleRate);
 }
 
 }  // namespace

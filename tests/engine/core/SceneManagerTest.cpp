@@ -184,6 +184,40 @@ TEST_F(SceneManagerTest, ALoadAskedForByAHookHappensAtTheEndOfTheFrame) {
   EXPECT_EQ(scenes.activeScene().name, "Level");
 }
 
+// A system that runs before the scene manager's turn in the frame (installed before it, as the
+// event system is) and asks for a load there, as a button's click does.
+struct LoadAtFrameStart : System {
+  explicit LoadAtFrameStart(Context& context) : context(context) {}
+  void BeginFrame(float) override {
+    if (scene.empty()) return;
+    SceneManager::Of(context).LoadScene(scene);
+    Note("after load:early");
+    scene.clear();
+  }
+  Context& context;
+  std::string scene;
+};
+
+TEST(SceneManagerFrame, ALoadAskedForBeforeTheSceneManagersTurnWaitsForTheEndOfTheFrame) {
+  std::vector<std::string> notes;
+  trace = &notes;
+  Registry::Global().Register<MgrProbe>();
+  Context ctx{"early"};
+  ContextScope scope(ctx);
+  auto& early = ctx.Install<LoadAtFrameStart>(ctx);
+  AssetRegistry::Of(ctx).SetBaseFolder(CUMBRE_SOURCE_DIR);
+  SceneManager& scenes = SceneManager::Of(ctx);
+  scenes.AddToBuildList("Menu", "tests/fixtures/scenes/menu.json");
+  scenes.AddToBuildList("Level", "tests/fixtures/scenes/level.json");
+  ASSERT_TRUE(scenes.LoadScene("Menu"));
+  early.scene = "Level";
+  notes.clear();
+  ctx.Step(kSceneFrame);
+  EXPECT_THAT(notes, ElementsAre("after load:early", "destroy:menu", "create:hero in Level"));
+  EXPECT_EQ(scenes.activeScene().name, "Level");
+  trace = nullptr;
+}
+
 TEST_F(SceneManagerTest, TheBuildListRejectsRepeatedNamesAndPathsOutsideTheBaseFolder) {
   EXPECT_THROW(scenes.AddToBuildList("Menu", "tests/fixtures/scenes/level.json"), SceneError);
   EXPECT_THROW(scenes.AddToBuildList("Up", "../level.json"), SceneError);

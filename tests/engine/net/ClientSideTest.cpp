@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/net/CallDrops.h"
 #include "engine/net/RegionSettings.h"
 #include "engine/net/RoomClient.h"
 #include "engine/net/SimNetwork.h"
@@ -147,3 +148,21 @@ TEST(StreamOrder, EachSenderOfAViewHasItsOwnOrderAndSequencesWrap) {
 }
 
 }  // namespace
+
+namespace engine::net {
+namespace {
+
+// A turned-away call is logged once per sender, method and reason, and the memory of them is
+// bounded, so a peer that keeps varying its calls stops being logged rather than growing it.
+TEST(CallDropsTest, EachDropIsLoggedOnceAndTheMemoryIsBounded) {
+  CallDrops drops(3);
+  EXPECT_TRUE(drops.First(1, "Move", "not finite"));
+  EXPECT_FALSE(drops.First(1, "Move", "not finite"));
+  EXPECT_TRUE(drops.First(1, "Move", "wrong arity"));
+  EXPECT_TRUE(drops.First(2, "Move", "not finite"));
+  EXPECT_FALSE(drops.First(3, "Jump"));  // full: nothing new is kept or logged
+  EXPECT_FALSE(drops.First(1, "Move", "wrong arity"));
+}
+
+}  // namespace
+}  // namespace engine::net

@@ -182,6 +182,30 @@ TEST(Levels, EveryClientFollowsAndALateJoinersObjectsLandInTheNewScene) {
   }
 }
 
+// The master client of a fresh room loads the map from its join callback, as the lobby does: the
+// map loads once, not again when the join completes.
+TEST(Levels, ALevelLoadedFromTheJoinCallbackLoadsOnce) {
+  NetClients net;
+  NetClient& m = net.Add("m");
+  AddBuildList(m);
+  ASSERT_TRUE(net.RunUntil([&] { return m.room->IsConnected(); }));
+  struct LoadOnJoin : RoomCallbacks {
+    RoomClient* room = nullptr;
+    void OnJoinedRoom() override { room->LoadLevel(1); }
+  } loader;
+  loader.room = m.room;
+  m.room->AddCallbackTarget(&loader);
+  int maps = 0;
+  SceneManager::Of(m.ctx).sceneLoaded.AddListener([&](const std::string& scene) {
+    if (scene == "Map") ++maps;
+  });
+  m.room->CreateRoom("fresh", {});
+  net.Run(200);
+  EXPECT_EQ(ActiveScene(m), "Map");
+  EXPECT_EQ(maps, 1);
+  m.room->RemoveCallbackTarget(&loader);
+}
+
 TEST(Levels, ALevelOutsideTheBuildListIsReported) {
   NetClients net;
   NetClient& a = net.Seat("a");

@@ -115,3 +115,49 @@ TEST(PlatformTest, QuitAndOpenUrlAreRecordedNeverCarriedOut) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(VoiceInputTest, TheScriptedMicrophoneCapturesOnlyWhatItMayAndBoundsWhatWaits) {
+  bool allowed = false;
+  ScriptedVoiceInput microphone([&] { return allowed; });
+  std::vector<float> out(8);
+  const float fed[] = {0.5f, NAN, 2.0f, -INFINITY};
+  microphone.Feed(fed);
+  EXPECT_EQ(microphone.Read(out), 0u) << "nothing is captured without the permission";
+  allowed = true;
+  microphone.Feed(fed);
+  ASSERT_EQ(microphone.Read(out), 4u);
+  EXPECT_EQ(std::vector<float>(out.begin(), out.begin() + 4),
+            (std::vector<float>{0.5f, 0.0f, 1.0f, 0.0f}));
+  microphone.Feed(fed);
+  allowed = false;
+  EXPECT_EQ(microphone.Read(out), 0u);
+  allowed = true;
+  EXPECT_EQ(microphone.Read(out), 0u) << "what waited when the permission went is gone";
+  std::vector<float> tooMuch(size_t{ScriptedVoiceInput::kMaxSeconds + 1} * VoiceInput::kSampleRate);
+  microphone.Feed(tooMuch);
+  EXPECT_EQ(microphone.buffered(),
+            size_t{ScriptedVoiceInput::kMaxSeconds} * VoiceInput::kSampleRate);
+}
+
+TEST(VoiceInputTest, ThePlatformMicrophoneIsAComputersUntilAPhoneOneIsInstalled) {
+  Context ctx("mic");
+  Platform& platform = Platform::Of(ctx);
+  auto& computer = dynamic_cast<ScriptedVoiceInput&>(platform.voiceInput());
+  const float one[] = {0.1f};
+  computer.Feed(one);
+  EXPECT_EQ(computer.buffered(), 1u);
+  auto& phone = platform.SetVoiceInput(std::make_unique<ScriptedVoiceInput>(
+      [&platform] { return platform.microphone().HasPermission(); }));
+  phone.Feed(one);
+  EXPECT_EQ(phone.buffered(), 0u);
+  platform.microphone().Request();
+  phone.Feed(one);
+  EXPECT_EQ(phone.buffered(), 1u);
+  EXPECT_EQ(&platform.voiceInput(), &phone);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,177 @@
+// The monster's remote calls: who may send each, what each payload must hold, and what the
+// receiver does.
+#include <cmath>
+
+#include "creatures/VorraxController.h"
+#include "engine/core/Log.h"
+#include "engine/core/LogText.h"
+#include "engine/core/Object.h"
+#include "engine/core/Value.h"
+#include "engine/net/NetworkView.h"
+#include "engine/net/RoomClient.h"
+#include "frame/Eventos.h"
+#include "frame/ManageGame.h"
+
+namespace cumbre {
+
+namespace {
+
+using engine::Value;
+
+// Honest clients meet it too: a decision sent just before control passed to another client.
+constexpr const char* kNotTheDecider = "the sender does not decide for the monster";
+
+// The wire keys of the states, in the order they are looked up.
+constexpr std::pair<int, StateEnemy> kStateDic[] = {{1, StateEnemy::Idle},
+                                                    {2, StateEnemy::Patrol},
+                                                    {3, StateEnemy::Chase},
+                                                    {5, StateEnemy::Wait},
+                                                    {6, StateEnemy::Train}};
+
+bool IsInt(const Value& v) {
+  return v.kind() == Value::Kind::Int;
+}
+bool IsBool(const Value& v) {
+  return v.kind() == Value::Kind::Bool;
+}
+bool IsString(const Value& v) {
+  return v.kind() == Value::Kind::String;
+}
+bool IsNumber(const Value& v) {
+  return v.kind() == Value::Kind::Float || v.kind() == Value::Kind::Int;
+}
+
+}  // namespace
+
+int VorraxController::KeyOf(StateEnemy state) {
+  for (const auto& [key, value] : kStateDic) {
+    if (value == state) return key;
+  }
+  return kNoKey;
+}
+
+bool VorraxController::StateOfKey(int key, StateEnemy& state) {
+  for (const auto& [k, value] : kStateDic) {
+    if (k != key) continue;
+    state = value;
+    return true;
+  }
+  return false;
+}
+
+void VorraxController::ListenRemoteCalls() {
+  if (!pv) return;
+  using engine::net::RpcCall;
+  using Handler = void (VorraxController::*)(const RpcCall&);
+  auto listen = [this](const char* name, Handler handler, engine::RemoteSenders senders) {
+    pv->OnRpc(
+        name, [this, handler](const RpcCall& call) { (this->*handler)(call); }, this, senders);
+  };
+  listen(kSetStateRpc, &VorraxController::OnSetState, engine::RemoteSenders::View);
+  listen(kSetWaypointRpc, &VorraxController::OnSetWaypoint, engine::RemoteSenders::View);
+  listen(kSetTrainRpc, &VorraxController::OnSetTrain, engine::RemoteSenders::View);
+  listen(kAttackTrainRpc, &VorraxController::OnAttackTrain, engine::RemoteSenders::View);
+  listen(kSetTargetRpc, &VorraxController::OnSetTarget, engine::RemoteSenders::Anyone);
+  listen(kSetDamageRpc, &VorraxController::OnSetDamage, engine::RemoteSenders::Anyone);
+}
+
+template <class Accepts>
+const Value* VorraxController::OneArgument(const engine::net::RpcCall& call, Accepts accepts) {
+  if (call.args.size() != 1 || !accepts(call.args[0])) {
+    Drop(call, "the payload is not one argument of the call's kind");
+    return nullptr;
+  }
+  return &call.args[0];
+}
+
+void VorraxController::Drop(const engine::net::RpcCall& call, const char* why,
+                            engine::log::Level level) {
+  if (!drops_.First(call.sender.actor, call.method)) return;
+  engine::log::Write(level,
+                     fmt::format("'{}' VorraxController: \"{}\" from {} (actor {}) dropped: {}",
+                                 object().name(), engine::LogText(call.method),
+                                 engine::LogText(call.sender.nickname), call.sender.actor, why));
+}
+
+bool VorraxController::FromDecider(const engine::net::RpcCall& call) const {
+  if (!owner.empty()) return call.sender.nickname == owner;
+  return FromMaster(call);
+}
+
+bool VorraxController::FromMaster(const engine::net::RpcCall& call) const {
+  const engine::net::RoomClient* room = Room();
+  const engine::net::Player* master = room ? room->MasterClient() : nullptr;
+  return master && call.sender.actor == master->actor;
+}
+
+void VorraxController::OnSetState(const engine::net::RpcCall& call) {
+  const Value* key = OneArgument(call, IsInt);
+  if (!key) return;
+  // Whatever this client decided last has come back, or been overtaken: it may decide again.
+  pendingKey_ = kNoKey;
+  if (!FromDecider(call)) return Drop(call, kNotTheDecider, engine::log::Level::Info);
+  StateEnemy state;
+  if (!StateOfKey(key->AsInt(), state)) return Drop(call, "no state has that key");
+  ApplyState(state);
+}
+
+void VorraxController::OnSetWaypoint(const engine::net::RpcCall& call) {
+  const Value* id = OneArgument(call, IsInt);
+  if (!id) return;
+  if (!FromDecider(call)) return Drop(call, kNotTheDecider, engine::log::Level::Info);
+  const int value = id->AsInt();
+  const bool known =
+      value == -1 || std::any_of(wayPoints.begin(), wayPoints.end(),
+                                 [&](const Waypoint& w) { return w.idPoint == value; });
+  if (!known) return Drop(call, "no waypoint has that id");
+  ApplyWaypoint(value);
+}
+
+void VorraxController::OnSetTarget(const engine::net::RpcCall& call) {
+  const Value* name = OneArgument(call, IsString);
+  if (!name) return;
+  if (name->AsString().empty() || name->AsString().size() > kMaxNameLength) {
+    return Drop(call, "the name is empty or too long");
+  }
+  SetTarget(name->AsString());
+}
+
+void VorraxController::SetTarget(const std::string& namePlayer) {
+  if (!owner.empty()) return;
+  const ManageGame* game = ManageGame::mg.get().get();
+  target = engine::Ref<engine::Transform>(game ? game->GetPlayerByName(namePlayer) : nullptr);
+  if (!target) return;
+  owner = namePlayer;
+  Journal("detect", "player", owner);
+  if (namePlayer != LocalName()) return;
+  engine::log::Info("veo al jugador");
+  canSeeTarget = true;
+  SetState(StateEnemy::Chase, false);
+}
+
+void VorraxController::OnSetTrain(const engine::net::RpcCall& call) {
+  const Value* unlimited = OneArgument(call, IsBool);
+  if (!unlimited) return;
+  if (!FromMaster(call)) return Drop(call, "only the master client starts a train chase");
+  StartTrainChase(unlimited->AsBool());
+}
+
+void VorraxController::OnAttackTrain(const engine::net::RpcCall& call) {
+  if (!call.args.empty()) return Drop(call, "the call takes no argument");
+  if (!FromDecider(call)) return Drop(call, kNotTheDecider, engine::log::Level::Info);
+  RunSequence(attackEvt.get());
+  Trigger("attack");
+  StrikeTrain();
+}
+
+void VorraxController::OnSetDamage(const engine::net::RpcCall& call) {
+  const Value* damage = OneArgument(call, IsNumber);
+  if (!damage) return;
+  const float amount = damage->AsFloat();
+  if (!std::isfinite(amount) || amount <= 0 || amount > kMaxDamage) {
+    return Drop(call, "the damage is not a finite amount in range");
+  }
+  ApplyDamage(amount);
+}
+
+}  // namespace cumbre
