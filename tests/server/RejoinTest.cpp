@@ -2,6 +2,8 @@
 // its client takes the seat back with its token and receives what it missed, in order.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/core/Log.h"
 #include "tests/server/Harness.h"
 
@@ -298,6 +300,42 @@ TEST(Rejoin, ASeatThatMissedMoreThanIsKeptIsNotTakenBack) {
   h.Run(100);
   EXPECT_TRUE(a.recorder.Has("left 2"));
   EXPECT_EQ(a.room.Players().size(), 1u);
+}
+
+// Voice is live only: what an inactive player missed is neither relayed to it nor kept for its
+// rejoin, so it takes none of the bytes kept for the seat, and the player hears again once back.
+TEST(Rejoin, VoiceIsNotKeptForAnInactivePlayer) {
+  server::ServerConfig config = Window(5000);
+  config.limits.missedBytesPerPlayer = 1024;
+  Harness h(1, {}, config);
+  auto seated = SeatAll(h, {"ana", "bo", "cy"});
+  TestClient& a = *seated[0];
+  TestClient& b = *seated[1];
+  TestClient& c = *seated[2];
+  std::map<TestClient*, int> heard;
+  for (TestClient* listener : {&b, &c}) {
+    listener->room.SetVoiceHook(
+        [&heard, listener](int32_t, uint32_t, const Bytes&) { ++heard[listener]; });
+  }
+  uint32_t sequence = 0;
+  auto speak = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      a.room.SendVoice(++sequence, Bytes(40, 0x42));
+      h.Run(20);
+    }
+    h.Run(100);
+  };
+  h.service.network().SetCut(PeerOf(1), true);
+  ASSERT_TRUE(h.RunUntil([&] { return a.recorder.Has("inactive 2"); }));
+  // More voice than the seat keeps of room messages.
+  speak(30);
+  EXPECT_EQ(heard[&c], 30);
+  h.service.network().SetCut(PeerOf(1), false);
+  ASSERT_TRUE(h.RunUntil([&] { return b.room.InRoom(); }));
+  h.Run(200);
+  EXPECT_EQ(heard[&b], 0);
+  speak(5);
+  EXPECT_EQ(heard[&b], 5);
 }
 
 }  // namespace
