@@ -56,6 +56,8 @@ bool EnetServer::Start(const EnetServerConfig& config, std::string& error) {
     return false;
   }
   engine::net::LimitToProtocol(host_, engine::net::kServerWaitingBytes);
+  enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, kServerSocketBufferBytes);
+  enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, kServerSocketBufferBytes);
   timeoutMs_ = config.timeoutMs;
   return true;
 }
@@ -100,6 +102,9 @@ void EnetServer::Handle(const ENetEvent& event, int64_t now) {
       holding_.erase(id);
       if (peers_.erase(id)) {
         LogDeparture(id, event.data);
+        bool onPurpose =
+            event.data == static_cast<enet_uint32>(DisconnectCause::DisconnectByClientLogic);
+        if (onPurpose && goodbye_) goodbye_(id);
         handler_.OnPeerDisconnected(id, now);
       }
       event.peer->data = nullptr;

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -32,6 +33,12 @@ struct EnetServerConfig {
 // trip), small enough that ENet's walk over the queues stays cheap for any number of peers.
 inline constexpr size_t kReliableInFlight = 64;
 
+// The kernel's buffers of the server's one socket. ENet asks for 256 KB, which holds only a few
+// hundred small datagrams: with thousands of clients, more than that arrives while one pass runs,
+// the kernel drops the rest, and each loss costs a resend a round trip or more later (the tail of
+// the latency) and more traffic. The kernel caps the size at net.core.rmem_max / wmem_max.
+inline constexpr int kServerSocketBufferBytes = 8 << 20;
+
 class EnetServer : public engine::net::ServerOutput {
  public:
   explicit EnetServer(engine::net::ServerHandler& handler);
@@ -45,6 +52,12 @@ class EnetServer : public engine::net::ServerOutput {
   void Pass(uint32_t waitMs);
   // Passes until `stop` is set.
   void Run(const std::atomic<bool>& stop);
+  // Called just before a disconnect is handed on when the peer closed on purpose (its disconnect
+  // data is DisconnectByClientLogic): what it sent last may be lost with the close, so the core
+  // hears it from here and does not keep its seat for a rejoin.
+  void OnGoodbye(std::function<void(engine::net::PeerId)> listener) {
+    goodbye_ = std::move(listener);
+  }
   uint16_t port() const { return host_ ? host_->address.port : 0; }
 
   void Send(engine::net::PeerId peer, engine::net::Channel channel,
@@ -72,6 +85,7 @@ class EnetServer : public engine::net::ServerOutput {
   std::map<engine::net::PeerId, Link> peers_;
   std::set<engine::net::PeerId> holding_;  // peers with held datagrams
   engine::net::PeerId nextPeer_ = 1;
+  std::function<void(engine::net::PeerId)> goodbye_;
 };
 
 }  // namespace server

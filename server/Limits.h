@@ -41,6 +41,11 @@ struct Limits {
   // Every server reads every other's list at each heartbeat: 10,000 rooms of at most a kilobyte
   // of listed properties is the most one server makes the others read.
   size_t directoryRoomsPerServer = 10000;
+  // With a reconnection window, the bytes of a room's messages kept for one player until its
+  // client acknowledges them (every second) or rejoins. A room of 8 at 20 calls a second sends
+  // one player about 8 KB a second, so this holds the half minute of a drop noticed late and a
+  // rejoin; a seat whose missed messages outgrow it cannot be taken back.
+  size_t missedBytesPerPlayer = 256 * 1024;
   // Voice one player may send, in bytes a second, each frame counted as its encoded bytes plus
   // kVoiceFrameCost: 4,000 is 32 kbit/s, which the client's 16 kbit/s voice (about 60 counted
   // bytes a frame, 50 frames a second) stays well inside. A player may run this far ahead at

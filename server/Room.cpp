@@ -1,5 +1,7 @@
 #include "server/Room.h"
 
+#include <sys/random.h>
+
 #include <algorithm>
 
 #include "engine/core/Log.h"
@@ -55,6 +57,29 @@ PropertyTable Listed(const PropertyTable& table, const std::vector<std::string>&
   return listed;
 }
 
+// 128 random bits from the kernel's generator, as hex; empty (with an error logged) when the
+// kernel gives none, and then the player has no window.
+std::string NewToken() {
+  uint8_t bits[16];
+  if (getrandom(bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+    engine::log::Error("no random bytes for a rejoin token; the player leaves at a drop");
+    return {};
+  }
+  std::string token;
+  for (uint8_t b : bits) token += fmt::format("{:02x}", b);
+  return token;
+}
+
+// Compares in time that does not depend on where the two differ.
+bool SameToken(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char difference = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+  }
+  return difference == 0;
+}
+
 }  // namespace
 
 std::string PropertiesFault(const PropertyTable& table, const std::vector<std::string>& lobbyKeys,
@@ -74,7 +99,7 @@ std::string PropertiesFault(const PropertyTable& table, const std::vector<std::s
 }
 
 Room::Room(std::string name, const engine::net::RoomOptions& options, uint64_t order,
-           const Limits& limits, int32_t firstActor)
+           const Limits& limits, int32_t firstActor, int64_t playerTtlMs)
     : name_(std::move(name)),
       maxPlayers_(options.maxPlayers),
       open_(options.open),
@@ -83,7 +108,8 @@ Room::Room(std::string name, const engine::net::RoomOptions& options, uint64_t o
       lobbyKeys_(options.lobbyKeys),
       order_(order),
       nextActor_(firstActor),
-      limits_(limits) {
+      limits_(limits),
+      playerTtlMs_(playerTtlMs) {
   std::erase_if(properties_, [](const auto& kv) { return kv.second.IsNil(); });
 }
 
@@ -106,32 +132,101 @@ engine::net::RoomInfo Room::Info() const {
 }
 
 int32_t Room::Add(PeerId peer, const std::string& nickname, bool created, Outbox& out) {
-  Member member{nextActor_, peer, nickname, {}, {}, {}, false};
-  if (members_.empty()) master_ = member.actor;
-  members_.insert(std::upper_bound(members_.begin(), members_.end(), member.actor,
-                                   [](int32_t actor, const Member& m) { return actor < m.actor; }),
-                  member);
+  Member joining;
+  joining.actor = nextActor_;
+  joining.peer = peer;
+  joining.nickname = nickname;
+  if (playerTtlMs_ > 0) joining.token = NewToken();
+  if (members_.empty()) master_ = joining.actor;
+  Member& member = *members_.insert(
+      std::upper_bound(members_.begin(), members_.end(), joining.actor,
+                       [](int32_t actor, const Member& m) { return actor < m.actor; }),
+      std::move(joining));
   reusingActors_ = reusingActors_ || member.actor >= kMaxActor;
   nextActor_ = reusingActors_ ? LowestFreeActor() : member.actor + 1;
 
   SendSnapshot(member, created, out);
-  for (const auto& [viewId, owner] : sceneOwners_)
-    out.Queue(peer, msg::OwnerChanged{viewId, owner});
+  if (!member.token.empty()) {
+    Send(member, msg::RejoinTicket{member.token, static_cast<int32_t>(playerTtlMs_)}, out);
+  }
+  for (const Member& other : members_) {
+    if (!other.active) Send(member, msg::PlayerActivity{other.actor, false}, out);
+  }
+  for (const auto& [viewId, owner] : sceneOwners_) {
+    Send(member, msg::OwnerChanged{viewId, owner}, out);
+  }
   for (const LogEntry& entry : log_) {
     if (entry.instantiation) {
-      out.Queue(peer, views_.at(entry.viewId).record);
+      Send(member, views_.at(entry.viewId).record, out);
     } else {
-      out.Queue(peer, entry.call);
+      Send(member, entry.call, out);
     }
   }
   Broadcast(msg::PlayerJoined{{member.actor, member.nickname, {}}}, out, member.actor);
   return member.actor;
 }
 
+void Room::Deactivate(int32_t actor, Outbox& out) {
+  Member* m = Find(actor);
+  if (!m || !m->active) return;
+  m->active = false;
+  m->peer = 0;
+  Broadcast(msg::PlayerActivity{actor, false}, out, actor);
+  PassMasterIfInactive(out);
+}
+
+RejoinOutcome Room::Rejoin(const msg::RejoinRoom& m, PeerId peer, Outbox& out, PeerId& previous,
+                           std::string& why) {
+  Member* seat = Find(m.actor);
+  if (!seat || seat->token.empty() || !SameToken(seat->token, m.token)) {
+    why = fmt::format("room \"{}\" has no seat of actor {} for that token",
+                      engine::net::QuotePeerText(name_), m.actor);
+    return RejoinOutcome::Refused;
+  }
+  const SeatLog& kept = seat->kept;
+  uint32_t missed = kept.sent() - m.received;
+  if (missed > kept.messages.size()) {
+    why = fmt::format(
+        "actor {} of room \"{}\" missed more than the {} bytes kept for it; it cannot take its "
+        "seat back",
+        m.actor, engine::net::QuotePeerText(name_), limits_.missedBytesPerPlayer);
+    return seat->active ? RejoinOutcome::Refused : RejoinOutcome::Lost;
+  }
+  previous = seat->active ? seat->peer : 0;
+  bool returning = !seat->active;
+  seat->active = true;
+  seat->peer = peer;
+  out.Queue(peer, msg::RoomRejoined{});
+  for (size_t i = kept.messages.size() - missed; i < kept.messages.size(); ++i) {
+    out.Queue(peer, Channel::Reliable, kept.messages[i]);
+  }
+  if (returning) Broadcast(msg::PlayerActivity{m.actor, true}, out, m.actor);
+  PassMasterIfInactive(out);
+  return RejoinOutcome::Taken;
+}
+
+bool Room::IsActive(int32_t actor) const {
+  return std::any_of(members_.begin(), members_.end(),
+                     [&](const Member& m) { return m.actor == actor && m.active; });
+}
+
+int32_t Room::LowestActive() const {
+  auto it =
+      std::find_if(members_.begin(), members_.end(), [](const Member& m) { return m.active; });
+  return it == members_.end() ? 0 : it->actor;
+}
+
+void Room::PassMasterIfInactive(Outbox& out) {
+  int32_t next = LowestActive();
+  if (IsActive(master_) || next == 0) return;
+  master_ = next;
+  Broadcast(msg::MasterChanged{master_}, out);
+}
+
 // The players' tables together may be far larger than a datagram, so the players go in as
 // many messages as they need. RoomJoined takes the first players that fit beside the room's own
 // header and properties, possibly none; each player alone fits a RoomPlayers (Limits.h).
-void Room::SendSnapshot(const Member& joiner, bool created, Outbox& out) {
+void Room::SendSnapshot(Member& joiner, bool created, Outbox& out) {
   std::vector<engine::net::PlayerInfo> players;
   for (const Member& m : members_) players.push_back({m.actor, m.nickname, m.properties});
   msg::RoomJoined joined{created,
@@ -154,10 +249,10 @@ void Room::SendSnapshot(const Member& joiner, bool created, Outbox& out) {
     left -= size;
   }
   joined.players.assign(players.begin(), players.begin() + static_cast<long>(first));
-  out.Queue(joiner.peer, joined);
+  Send(joiner, joined, out);
   players.erase(players.begin(), players.begin() + static_cast<long>(first));
   for (auto& run : engine::net::SplitBySize(players, ListBudget(msg::RoomPlayers{}), sizeOf)) {
-    if (!run.empty()) out.Queue(joiner.peer, msg::RoomPlayers{std::move(run)});
+    if (!run.empty()) Send(joiner, msg::RoomPlayers{std::move(run)}, out);
   }
 }
 
@@ -171,7 +266,10 @@ void Room::Remove(int32_t actor, Outbox& out) {
   EraseLog([&](const LogEntry& e) { return !e.instantiation && e.call.sender == actor; });
   std::erase_if(sceneOwners_, [&](const auto& kv) { return kv.second == actor; });
   streamOrder_.ForgetSender(actor);
-  if (master_ == actor) master_ = members_.empty() ? 0 : members_.front().actor;
+  if (master_ == actor) {
+    int32_t active = LowestActive();
+    master_ = active != 0 || members_.empty() ? active : members_.front().actor;
+  }
   if (nextActor_ == 0) nextActor_ = LowestFreeActor();
   Broadcast(msg::PlayerLeft{actor, master_}, out);
 }
@@ -241,6 +339,10 @@ bool Room::On(const Member& who, const msg::SetMasterClient& m, Outbox& out) {
   }
   if (!Find(m.actor)) {
     Refuse(who, out, fmt::format("actor {} is not in the room", m.actor));
+    return false;
+  }
+  if (!IsActive(m.actor)) {
+    Refuse(who, out, fmt::format("actor {} is inactive; the role stays", m.actor));
     return false;
   }
   master_ = m.actor;
@@ -415,6 +517,21 @@ bool Room::On(const Member& who, const msg::LoadLevel& m, Outbox& out) {
   return false;
 }
 
+bool Room::On(const Member& who, const msg::RoomAck& m, Outbox& out) {
+  SeatLog& kept = Find(who.actor)->kept;
+  // Messages sent after the acknowledged ones; modulo 2^32, a "negative" count is one of more
+  // messages than were sent. An acknowledgement of some that were already given up is fine.
+  uint32_t unacknowledged = kept.sent() - m.received;
+  if (unacknowledged > UINT32_MAX / 2) {
+    Refuse(who, out,
+           fmt::format("an acknowledgement of {} room messages where {} were sent", m.received,
+                       kept.sent()));
+    return false;
+  }
+  while (kept.messages.size() > unacknowledged) kept.DropOldest();
+  return false;
+}
+
 Member* Room::Find(int32_t actor) {
   auto it = std::find_if(members_.begin(), members_.end(),
                          [&](const Member& m) { return m.actor == actor; });
@@ -449,19 +566,34 @@ void Room::Refuse(const Member& who, Outbox& out, const std::string& why) {
   engine::log::Warn("room \"{}\": refused a request of actor {} ({}): {}", engine::LogText(name_),
                     who.actor, engine::LogText(who.nickname), engine::LogText(why));
   ++refusals_;
-  out.Queue(who.peer, msg::Refused{why});
+  SendTo(who.actor, msg::Refused{why}, out);
 }
 
 void Room::Broadcast(const engine::net::Message& message, Outbox& out, int32_t except,
                      Channel channel) {
   engine::net::Bytes encoded = engine::net::EncodeMessage(message);
-  for (const Member& m : members_) {
-    if (m.actor != except) out.Queue(m.peer, channel, encoded);
+  for (Member& m : members_) {
+    if (m.actor != except) Deliver(m, channel, encoded, out);
   }
 }
 
 void Room::SendTo(int32_t actor, const engine::net::Message& message, Outbox& out) {
-  if (const Member* m = Find(actor)) out.Queue(m->peer, message);
+  if (Member* m = Find(actor)) Send(*m, message, out);
+}
+
+void Room::Send(Member& m, const engine::net::Message& message, Outbox& out) {
+  Deliver(m, Channel::Reliable, engine::net::EncodeMessage(message), out);
+}
+
+void Room::Deliver(Member& m, Channel channel, const engine::net::Bytes& encoded, Outbox& out) {
+  if (channel == Channel::Reliable && !m.token.empty()) {
+    SeatLog& kept = m.kept;
+    kept.messages.push_back(encoded);
+    kept.bytes += encoded.size();
+    // The oldest go first; a rejoin that needs them is then refused.
+    while (kept.bytes > limits_.missedBytesPerPlayer) kept.DropOldest();
+  }
+  if (m.active) out.Queue(m.peer, channel, encoded);
 }
 
 void Room::DestroyView(int32_t viewId) {

@@ -72,12 +72,37 @@ void RoomService::DirectoryChanged(const std::set<std::string>& scopes) {
   statsDirty_ = true;
 }
 
-void RoomService::Disconnect(PeerId peer) {
+void RoomService::Disconnect(PeerId peer, bool dropped, int64_t nowMs) {
   auto it = players_.find(peer);
   if (it == players_.end()) return;
-  LeaveRoom(peer, it->second);
+  Player& p = it->second;
+  if (dropped && playerTtlMs_ > 0 && p.room) {
+    engine::log::Info("room \"{}\": actor {} ({}) is inactive; its seat is kept for {} ms",
+                      engine::LogText(p.room->name()), p.actor, engine::LogText(p.info.nickname),
+                      playerTtlMs_);
+    p.room->Deactivate(p.actor, out_);
+    expiries_.emplace(nowMs + playerTtlMs_, KeptSeat{ScopeOf(p), p.room, p.actor});
+    p.room = nullptr;
+  }
+  LeaveRoom(peer, p);
   players_.erase(it);
   statsDirty_ = true;
+}
+
+void RoomService::Expire(int64_t nowMs) {
+  while (!expiries_.empty() && expiries_.begin()->first <= nowMs) {
+    KeptSeat seat = expiries_.begin()->second;
+    expiries_.erase(expiries_.begin());
+    engine::log::Info("room \"{}\": actor {} did not come back in time; it leaves",
+                      engine::LogText(seat.room->name()), seat.actor);
+    RemoveSeat(seat.scope, *seat.room, seat.actor);
+  }
+}
+
+void RoomService::ForgetExpiry(const Room& room, int32_t actor) {
+  std::erase_if(expiries_, [&](const auto& kv) {
+    return kv.second.room == &room && kv.second.actor == actor;
+  });
 }
 
 void RoomService::Handle(PeerId peer, const engine::net::Message& message) {
@@ -89,7 +114,8 @@ void RoomService::Handle(PeerId peer, const engine::net::Message& message) {
         using T = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<T, msg::JoinLobby> || std::is_same_v<T, msg::LeaveLobby> ||
                       std::is_same_v<T, msg::JoinRandom> || std::is_same_v<T, msg::CreateRoom> ||
-                      std::is_same_v<T, msg::JoinRoom> || std::is_same_v<T, msg::LeaveRoom>) {
+                      std::is_same_v<T, msg::JoinRoom> || std::is_same_v<T, msg::LeaveRoom> ||
+                      std::is_same_v<T, msg::RejoinRoom>) {
           On(peer, p, m);
         } else {
           OnRoomOperation(peer, p, message);
@@ -172,6 +198,41 @@ void RoomService::On(PeerId peer, Player& p, const msg::LeaveRoom&) {
   LeaveRoom(peer, p);
 }
 
+void RoomService::On(PeerId peer, Player& p, const msg::RejoinRoom& m) {
+  if (!MayEnter(peer, p, Operation::RejoinRoom)) return;
+  auto it = RoomsOf(p).find(m.room);
+  if (it == RoomsOf(p).end()) {
+    return Fail(peer, Operation::RejoinRoom, ErrorCode::RoomNotFound,
+                fmt::format("no room named \"{}\" to rejoin", engine::net::QuotePeerText(m.room)));
+  }
+  Room& room = *it->second;
+  PeerId previous = 0;
+  std::string why;
+  switch (room.Rejoin(m, peer, out_, previous, why)) {
+    case RejoinOutcome::Refused:
+      return Fail(peer, Operation::RejoinRoom, ErrorCode::NotAllowed, why);
+    case RejoinOutcome::Lost:
+      ForgetExpiry(room, m.actor);
+      Fail(peer, Operation::RejoinRoom, ErrorCode::NotAllowed, why);
+      return RemoveSeat(ScopeOf(p), room, m.actor);
+    case RejoinOutcome::Taken:
+      break;
+  }
+  ForgetExpiry(room, m.actor);
+  if (auto old = players_.find(previous); previous != 0 && old != players_.end()) {
+    // The seat's earlier connection is still open here but its client has moved on.
+    old->second.room = nullptr;
+    out_.Close(previous, engine::net::DisconnectCause::DisconnectByServerLogic,
+               "a new connection took this player's seat back");
+  }
+  engine::log::Info("room \"{}\": actor {} took its seat back", engine::LogText(room.name()),
+                    m.actor);
+  p.inLobby = false;
+  p.room = &room;
+  p.actor = m.actor;
+  MarkLobby(p);
+}
+
 void RoomService::Voice(PeerId peer, const msg::VoiceFrame& m, int64_t nowMs) {
   auto it = players_.find(peer);
   if (it == players_.end()) return;
@@ -228,7 +289,8 @@ void RoomService::Create(PeerId peer, Player& p, std::string name,
         fmt::format("a room named \"{}\" already exists", engine::net::QuotePeerText(name)));
   }
   auto& room = rooms[name];
-  room = std::make_unique<Room>(name, options, nextRoomOrder_++, limits_, firstActor_);
+  room =
+      std::make_unique<Room>(name, options, nextRoomOrder_++, limits_, firstActor_, playerTtlMs_);
   ++p.roomsCreated;
   ++roomCount_;
   statsDirty_ = true;
@@ -284,16 +346,20 @@ void RoomService::Seat(PeerId peer, Player& p, Room& room, bool created) {
 void RoomService::LeaveRoom(PeerId, Player& p) {
   if (!p.room) return;
   Room* room = p.room;
-  room->Remove(p.actor, out_);
+  int32_t actor = p.actor;
   p.room = nullptr;
   p.actor = 0;
-  MarkLobby(p);
-  if (room->empty()) {
-    if (directory_) directory_->Release(ScopeOf(p), room->name());
-    RoomsOf(p).erase(room->name());
-    --roomCount_;
-    statsDirty_ = true;
-  }
+  RemoveSeat(ScopeOf(p), *room, actor);
+}
+
+void RoomService::RemoveSeat(const std::string& scope, Room& room, int32_t actor) {
+  room.Remove(actor, out_);
+  dirtyLists_.insert(scope);
+  if (!room.empty()) return;
+  if (directory_) directory_->Release(scope, room.name());
+  rooms_[scope].erase(room.name());
+  --roomCount_;
+  statsDirty_ = true;
 }
 
 void RoomService::Fail(PeerId peer, Operation op, ErrorCode code, std::string why) {

@@ -20,15 +20,19 @@ struct ClientInfo {
 
 class RoomService {
  public:
-  // Every new room numbers its first player `firstActor` (only tests start elsewhere).
-  RoomService(Outbox& out, const Limits& limits, int32_t firstActor = 1)
-      : out_(out), limits_(limits), firstActor_(firstActor) {}
+  // Every new room numbers its first player `firstActor` (only tests start elsewhere). With a
+  // `playerTtlMs` window, a player whose connection drops keeps its seat that long.
+  RoomService(Outbox& out, const Limits& limits, int32_t firstActor = 1, int64_t playerTtlMs = 0)
+      : out_(out), limits_(limits), firstActor_(firstActor), playerTtlMs_(playerTtlMs) {}
 
   // A peer whose hello was accepted: it is told the service's counts.
   void Connect(PeerId peer, ClientInfo info);
-  // The peer is gone: it leaves its room and the lobby.
-  void Disconnect(PeerId peer);
+  // The peer is gone: it leaves the lobby, and its room, unless its connection dropped
+  // (`dropped`) and the window keeps its seat until `nowMs` + the window.
+  void Disconnect(PeerId peer, bool dropped = false, int64_t nowMs = 0);
   void Handle(PeerId peer, const engine::net::Message& message);
+  // The inactive players whose window ended by `nowMs` leave their rooms.
+  void Expire(int64_t nowMs);
   // A voice frame: relayed to the peer's room, or dropped when it is in none (one log line per
   // peer: a frame or two are honestly in flight when a player leaves).
   void Voice(PeerId peer, const msg::VoiceFrame& m, int64_t nowMs);
@@ -73,6 +77,7 @@ class RoomService {
   void On(PeerId peer, Player& p, const msg::CreateRoom& m);
   void On(PeerId peer, Player& p, const msg::JoinRoom& m);
   void On(PeerId peer, Player& p, const msg::LeaveRoom&);
+  void On(PeerId peer, Player& p, const msg::RejoinRoom& m);
   void OnRoomOperation(PeerId peer, Player& p, const engine::net::Message& message);
 
   // False (and the failure sent) when the player may not enter a room now.
@@ -81,6 +86,9 @@ class RoomService {
               engine::net::Operation op);
   void Seat(PeerId peer, Player& p, Room& room, bool created);
   void LeaveRoom(PeerId peer, Player& p);
+  // The actor leaves the room for good; a room left empty goes.
+  void RemoveSeat(const std::string& scope, Room& room, int32_t actor);
+  void ForgetExpiry(const Room& room, int32_t actor);
   void Fail(PeerId peer, engine::net::Operation op, engine::net::ErrorCode code, std::string why);
   static std::string ScopeOf(const Player& p) { return p.info.region + "/" + p.info.appVersion; }
   RoomMap& RoomsOf(const Player& p) { return rooms_[ScopeOf(p)]; }
@@ -102,6 +110,14 @@ class RoomService {
   Outbox& out_;
   const Limits& limits_;
   int32_t firstActor_;
+  int64_t playerTtlMs_;
+  // Where an inactive player's window ends.
+  struct KeptSeat {
+    std::string scope;
+    Room* room = nullptr;
+    int32_t actor = 0;
+  };
+  std::multimap<int64_t, KeptSeat> expiries_;
   std::map<PeerId, Player> players_;
   std::map<std::string, RoomMap> rooms_;  // by region and application version
   size_t roomCount_ = 0;

@@ -17,7 +17,9 @@ namespace msg = engine::net::msg;
 namespace {
 
 bool IsRoomRequest(const Message& m) {
-  return m.index() >= MessageIndex<msg::JoinLobby>() && m.index() <= MessageIndex<msg::LoadLevel>();
+  return (m.index() >= MessageIndex<msg::JoinLobby>() &&
+          m.index() <= MessageIndex<msg::LoadLevel>()) ||
+         std::holds_alternative<msg::RejoinRoom>(m) || std::holds_alternative<msg::RoomAck>(m);
 }
 
 bool IsChatRequest(const Message& m) {
@@ -33,10 +35,11 @@ bool IsName(const std::string& s) {
 
 Server::Server(ServerConfig config)
     : config_(std::move(config)),
-      rooms_(*this, config_.limits, config_.firstActor),
+      rooms_(*this, config_.limits, config_.firstActor, config_.playerTtlMs),
       chat_(*this, config_.chatHistory, config_.limits) {}
 
 void Server::OnPeerConnected(PeerId peer, int64_t nowMs) {
+  now_ = nowMs;
   Peer& p = peers_[peer];
   p = Peer{};
   p.lastHeard = nowMs;
@@ -47,6 +50,7 @@ void Server::OnPeerDatagram(PeerId peer, Channel, std::span<const uint8_t> data,
   auto it = peers_.find(peer);
   if (it == peers_.end() || it->second.closing) return;
   Peer& p = it->second;
+  now_ = nowMs;
   ++stats_.datagramsIn;
   p.lastHeard = nowMs;
   engine::net::DecodeResult decoded = engine::net::DecodeDatagram(data);
@@ -63,38 +67,62 @@ void Server::OnPeerDatagram(PeerId peer, Channel, std::span<const uint8_t> data,
   }
 }
 
-void Server::OnPeerDisconnected(PeerId peer, int64_t) {
+void Server::OnPeerDisconnected(PeerId peer, int64_t nowMs) {
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
+  now_ = nowMs;
   ++stats_.disconnects[DisconnectCause::None];
-  Leave(peer, it->second);
+  Leave(peer, it->second, !it->second.saidGoodbye);
   peers_.erase(it);
 }
 
 void Server::Flush(int64_t nowMs) {
-  for (auto& [peer, p] : peers_) {
-    if (!p.closing && nowMs - p.lastHeard > config_.timeoutMs) {
-      Kick(peer, p, DisconnectCause::ServerTimeout, "nothing heard from the peer in time");
-    }
+  now_ = nowMs;
+  // Silence is looked for a few times per timeout, not at every flush: a flush comes with every
+  // pass, and a pass with nearly every datagram when thousands of peers are connected.
+  if (nowMs >= nextTimeoutScan_) {
+    nextTimeoutScan_ = nowMs + std::clamp<int64_t>(config_.timeoutMs / 20, 1, 100);
+    KickSilent(nowMs);
   }
   if (nowMs < nextSend_) return;
   if (config_.sendIntervalMs > 0) nextSend_ = nowMs + config_.sendIntervalMs;
+  rooms_.Expire(nowMs);
   rooms_.Flush();
-  for (auto it = peers_.begin(); it != peers_.end();) {
-    auto& [peer, p] = *it;
+  for (PeerId peer : std::exchange(pending_, {})) {
+    auto it = peers_.find(peer);
+    if (it == peers_.end()) continue;
+    Peer& p = it->second;
+    p.pending = false;
     for (int channel = 0; channel < engine::net::kChannelCount; ++channel) {
       for (engine::net::Bytes& datagram : p.out[channel].Take()) {
         ++stats_.datagramsOut;
         if (output_) output_->Send(peer, static_cast<Channel>(channel), std::move(datagram));
       }
     }
-    if (!p.closing) {
-      ++it;
-      continue;
-    }
+    if (!p.closing) continue;
     if (output_) output_->Disconnect(peer, p.closeCause);
-    it = peers_.erase(it);
+    peers_.erase(it);
   }
+}
+
+void Server::KickSilent(int64_t nowMs) {
+  for (auto& [peer, p] : peers_) {
+    if (!p.closing && nowMs - p.lastHeard > config_.timeoutMs) {
+      Kick(peer, p, DisconnectCause::ServerTimeout, "nothing heard from the peer in time");
+    }
+  }
+}
+
+engine::net::DatagramBuilder& Server::Out(PeerId peer, Peer& p, Channel channel) {
+  if (!p.pending) {
+    p.pending = true;
+    pending_.push_back(peer);
+  }
+  return p.out[static_cast<int>(channel)];
+}
+
+void Server::NoteGoodbye(PeerId peer) {
+  if (auto it = peers_.find(peer); it != peers_.end()) it->second.saidGoodbye = true;
 }
 
 void Server::Shutdown() {
@@ -109,21 +137,27 @@ void Server::Queue(PeerId peer, Channel channel, const engine::net::Bytes& encod
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
   ++stats_.messagesOut;
-  it->second.out[static_cast<int>(channel)].AddEncoded(encoded);
+  Out(peer, it->second, channel).AddEncoded(encoded);
 }
 
 void Server::Kick(PeerId peer, Peer& p, DisconnectCause cause, const std::string& why) {
   engine::log::Warn("peer {} disconnected ({}): {}", peer, engine::net::CauseName(cause),
                     engine::LogText(why));
   ++stats_.disconnects[cause];
-  Leave(peer, p);
-  p.out[static_cast<int>(Channel::Reliable)].Add(msg::Kick{cause, why});
+  // A peer that fell silent may come back within the window; the others were sent away.
+  Leave(peer, p, cause == DisconnectCause::ServerTimeout);
+  Out(peer, p, Channel::Reliable).Add(msg::Kick{cause, why});
   p.closing = true;
   p.closeCause = cause;
 }
 
-void Server::Leave(PeerId peer, Peer& p) {
-  if (p.kind == Kind::Room) rooms_.Disconnect(peer);
+void Server::Close(PeerId peer, DisconnectCause cause, const std::string& why) {
+  auto it = peers_.find(peer);
+  if (it != peers_.end() && !it->second.closing) Kick(peer, it->second, cause, why);
+}
+
+void Server::Leave(PeerId peer, Peer& p, bool dropped) {
+  if (p.kind == Kind::Room) rooms_.Disconnect(peer, dropped, now_);
   if (p.kind == Kind::Chat) chat_.Disconnect(peer);
   p.kind = Kind::Pending;
 }
@@ -146,7 +180,7 @@ int Server::Burst() const {
 
 void Server::Dispatch(PeerId peer, Peer& p, const Message& message, int64_t nowMs) {
   if (const auto* ping = std::get_if<msg::Ping>(&message)) {
-    p.out[static_cast<int>(Channel::Reliable)].Add(msg::Pong{ping->time});
+    Out(peer, p, Channel::Reliable).Add(msg::Pong{ping->time});
     return;
   }
   if (p.kind == Kind::Pending) {

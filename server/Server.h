@@ -40,6 +40,10 @@ struct ServerConfig {
   // 0: what arrived in one pass goes out at the end of it. Otherwise queued datagrams go out at
   // most this often, which bounds the datagrams of unsynchronised clients at the cost of latency.
   int64_t sendIntervalMs = 0;
+  // 0: a player leaves its room when its connection ends. Otherwise a player whose connection
+  // drops (it times out, or closes without leaving) stays in its room as inactive this long, and
+  // its client may take the seat back with the token it got at join.
+  int64_t playerTtlMs = 0;
 };
 
 struct ServerStats {
@@ -64,6 +68,10 @@ class Server : public engine::net::ServerHandler, private Outbox {
   void OnPeerDisconnected(PeerId peer, int64_t nowMs) override;
   void Flush(int64_t nowMs) override;
 
+  // The peer closed its connection on purpose: when its disconnect comes it leaves its room,
+  // whatever the reconnection window.
+  void NoteGoodbye(PeerId peer);
+
   // Tells every peer the service is stopping and closes their connections at the next flush.
   void Shutdown();
 
@@ -79,15 +87,21 @@ class Server : public engine::net::ServerHandler, private Outbox {
   struct Peer {
     Kind kind = Kind::Pending;
     bool closing = false;
+    bool saidGoodbye = false;
     engine::net::DisconnectCause closeCause = engine::net::DisconnectCause::None;
     int64_t lastHeard = 0;
     int malformed = 0;
     // Messages the peer may still send at once.
     TokenBucket allowance;
     engine::net::DatagramBuilder out[engine::net::kChannelCount];
+    bool pending = false;  // listed in pending_
   };
 
   void Queue(PeerId peer, engine::net::Channel channel, const engine::net::Bytes& encoded) override;
+  // The peer's queue on `channel`, with the peer listed for the next flush.
+  engine::net::DatagramBuilder& Out(PeerId peer, Peer& p, engine::net::Channel channel);
+  void KickSilent(int64_t nowMs);
+  void Close(PeerId peer, engine::net::DisconnectCause cause, const std::string& why) override;
   void Kick(PeerId peer, Peer& p, engine::net::DisconnectCause cause, const std::string& why);
   void Dispatch(PeerId peer, Peer& p, const engine::net::Message& message, int64_t nowMs);
   void Admit(PeerId peer, Peer& p, const engine::net::msg::Hello& hello);
@@ -96,7 +110,8 @@ class Server : public engine::net::ServerHandler, private Outbox {
   // Takes `messages` from the peer's allowance; true when the peer sends above the rate.
   bool OverLimit(Peer& p, size_t messages, int64_t nowMs);
   int Burst() const;
-  void Leave(PeerId peer, Peer& p);
+  // `dropped`: the connection ended without the peer's say, and a window may keep its seat.
+  void Leave(PeerId peer, Peer& p, bool dropped);
 
   ServerConfig config_;
   engine::net::ServerOutput* output_ = nullptr;
@@ -105,6 +120,10 @@ class Server : public engine::net::ServerHandler, private Outbox {
   ChatService chat_;
   ServerStats stats_;
   int64_t nextSend_ = 0;
+  int64_t now_ = 0;  // the transport's time of what is being handled
+  // Peers with something queued: a flush visits them, not every peer.
+  std::vector<PeerId> pending_;
+  int64_t nextTimeoutScan_ = 0;
 };
 
 }  // namespace server

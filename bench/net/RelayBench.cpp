@@ -1,5 +1,7 @@
-// The room service under 100 rooms of 8 clients, each client sending 20 calls and 10 stream
-// updates a second, against a bare ENet fan-out echo of the same packets, in one run:
+// The room service under rooms of clients that each send calls and stream updates at fixed rates
+// (by default 100 rooms of 8, 20 calls and 10 updates a second; --rooms, --players, --calls and
+// --streams change them, so the curve of rooms against server CPU and latency can be drawn),
+// against a bare ENet fan-out echo of the same packets, in one run:
 //  - memory: cumbre-server itself, its resident memory per room once every client is seated;
 //  - relay: the same service on a thread of this process with a RelayTap, which times each
 //    relayed message from its arrival to its forwarded datagram being handed to ENet; the
@@ -19,9 +21,11 @@
 #include <barrier>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "bench/net/Clocks.h"
@@ -40,15 +44,28 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-constexpr int kPlayersPerRoom = 8;
-constexpr int kRooms = 100;
-constexpr int kCallsPerSecond = 20;
-constexpr int kStreamsPerSecond = 10;
-constexpr auto kTick = milliseconds(1000 / kCallsPerSecond);
+// The load, from the command line.
+struct Load {
+  int rooms = 100;
+  int players = 8;
+  int calls = 20;          // remote calls a second from each client
+  int streams = 10;        // state-stream updates a second from each client
+  int sendIntervalMs = 0;  // the server's --send-interval-ms
+  // A room client's longest sleep between service rounds: what it adds to the trip it measures,
+  // and how often its ENet host acknowledges what it got (a game services once a frame).
+  int frameMs = 1;
+  milliseconds ServiceRound() const { return milliseconds(frameMs); }
+  bool memory = true;
+  bool echo = true;
+  milliseconds Tick() const { return milliseconds(1000 / calls); }
+  double Offered() const {
+    return static_cast<double>(rooms) * players * (players - 1) * (calls + streams);
+  }
+};
+Load load;
+
 constexpr auto kSettle = seconds(1);
 constexpr auto kMeasure = seconds(5);
-// A room client's longest sleep between service rounds: what it adds to the trip it measures.
-constexpr auto kServiceRound = milliseconds(1);
 // Client threads run at this niceness.
 constexpr int kClientNice = 5;
 // The tap's storage: a forwarded datagram carries one or a few messages of about 25 bytes.
@@ -118,14 +135,14 @@ int ClientThreads() {
 
 // The rooms [first, first + count) of thread `index`.
 std::pair<int, int> RoomsOf(int index, int threads) {
-  int first = kRooms * index / threads;
-  return {first, kRooms * (index + 1) / threads - first};
+  int first = load.rooms * index / threads;
+  return {first, load.rooms * (index + 1) / threads - first};
 }
 
 // The next point of the tick grid that the room clients' send ticks sit on too.
 Clock::time_point NextTick(Clock::time_point now) {
   auto ms = std::chrono::duration_cast<milliseconds>(now.time_since_epoch()).count();
-  return Clock::time_point(milliseconds((ms / kTick.count() + 1) * kTick.count()));
+  return Clock::time_point(milliseconds((ms / load.Tick().count() + 1) * load.Tick().count()));
 }
 
 // What one thread measured.
@@ -216,13 +233,15 @@ class RoomSeats {
  public:
   RoomSeats(int index, int threads, const RegionSettings& regions, Shard& shard) {
     auto [firstRoom, rooms] = RoomsOf(index, threads);
-    seats_.resize(static_cast<size_t>(rooms * kPlayersPerRoom));
+    seats_.resize(static_cast<size_t>(rooms * load.players));
     for (size_t i = 0; i < seats_.size(); ++i) {
       Seat& s = seats_[i];
-      s.number = firstRoom * kPlayersPerRoom + static_cast<int32_t>(i);
+      s.number = firstRoom * load.players + static_cast<int32_t>(i);
       s.room = std::make_unique<RoomClient>(std::make_unique<EnetClientTransport>(regions));
       s.probe = std::make_unique<Probe>(shard.latencies, shard.delivered, s.number);
       RoomClient* room = s.room.get();
+      room->SetSerializationRate(load.streams);
+      room->SetSendRate(std::max(load.calls, load.streams));
       Probe* probe = s.probe.get();
       room->SetInstantiateHook(
           [room, probe](const Instantiation& inst) { room->RegisterView(inst.viewId, probe); });
@@ -235,7 +254,7 @@ class RoomSeats {
     for (Seat& s : seats_) s.room->Connect({"us", "1", fmt::format("p{}", s.number)});
     if (!ServiceUntil([](const Seat& s) { return s.room->IsConnected(); })) return false;
     RoomOptions options;
-    options.maxPlayers = kPlayersPerRoom;
+    options.maxPlayers = load.players;
     options.properties = {{"G", 0}, {"R", 1}};
     for (Seat& s : seats_) {
       if (s.First()) s.room->CreateRoom(s.RoomName(), options);
@@ -261,10 +280,10 @@ class RoomSeats {
     for (auto tick = NextTick(Clock::now()); Clock::now() < end;) {
       if (Clock::now() >= tick) {
         if (calling) Call();
-        tick += kTick;
+        tick += load.Tick();
       }
       ServiceAll();
-      std::this_thread::sleep_until(std::min({tick, Clock::now() + kServiceRound, end}));
+      std::this_thread::sleep_until(std::min({tick, Clock::now() + load.ServiceRound(), end}));
     }
   }
 
@@ -278,8 +297,8 @@ class RoomSeats {
     std::unique_ptr<RoomClient> room;
     std::unique_ptr<Probe> probe;
     int32_t view = 0;
-    bool First() const { return number % kPlayersPerRoom == 0; }
-    std::string RoomName() const { return "room" + std::to_string(number / kPlayersPerRoom); }
+    bool First() const { return number % load.players == 0; }
+    std::string RoomName() const { return "room" + std::to_string(number / load.players); }
   };
 
   void Call() {
@@ -295,7 +314,7 @@ class RoomSeats {
     for (auto deadline = Clock::now() + seconds(20); Clock::now() < deadline;) {
       ServiceAll();
       if (std::all_of(seats_.begin(), seats_.end(), test)) return true;
-      std::this_thread::sleep_for(kServiceRound);
+      std::this_thread::sleep_for(load.ServiceRound());
     }
     return false;
   }
@@ -336,9 +355,9 @@ double ServerKbPerRoom() {
   double before = server.RssKb();
   double perRoom = 0;
   PhaseHooks hooks;
-  hooks.seated = [&] { perRoom = (server.RssKb() - before) / kRooms; };
+  hooks.seated = [&] { perRoom = (server.RssKb() - before) / load.rooms; };
   Result seated = DriveRooms(server.port(), {}, hooks);
-  if (seated.ready < kRooms * kPlayersPerRoom) {
+  if (seated.ready < static_cast<size_t>(load.rooms * load.players)) {
     log::Error("relay bench: memory taken with {} clients seated", seated.ready);
   }
   return perRoom;
@@ -352,7 +371,9 @@ struct Relay {
 };
 
 Relay RunRelay() {
-  bench::TimedServer server(kTapBytes, kTapDatagrams);
+  server::ServerConfig config;
+  config.sendIntervalMs = load.sendIntervalMs;
+  bench::TimedServer server(kTapBytes, kTapDatagrams, config);
   std::string error;
   if (!server.Start(error)) {
     log::Error("relay bench: {}", error);
@@ -405,9 +426,9 @@ void EchoShard(int index, int threads, uint16_t port, size_t payload, Phases& ph
   std::vector<ENetHost*> hosts;
   std::vector<ENetPeer*> peers;
   std::vector<pollfd> fds;
-  for (int i = 0; i < rooms * kPlayersPerRoom; ++i) {
+  for (int i = 0; i < rooms * load.players; ++i) {
     hosts.push_back(enet_host_create(nullptr, 1, 2, 0, 0));
-    auto room = static_cast<enet_uint32>(firstRoom + i / kPlayersPerRoom);
+    auto room = static_cast<enet_uint32>(firstRoom + i / load.players);
     peers.push_back(enet_host_connect(hosts.back(), &target, 2, room));
     fds.push_back({hosts.back()->socket, POLLIN, 0});
   }
@@ -428,13 +449,13 @@ void EchoShard(int index, int threads, uint16_t port, size_t payload, Phases& ph
           enet_peer_send(
               peers[i], 0,
               enet_packet_create(packet.data(), packet.size(), ENET_PACKET_FLAG_RELIABLE));
-          if (tick % (kCallsPerSecond / kStreamsPerSecond) == 0) {
+          if (tick % std::max(1, load.calls / load.streams) == 0) {
             enet_peer_send(peers[i], 1, enet_packet_create(packet.data(), packet.size(), 0));
           }
         }
         for (ENetHost* host : hosts) Drain(host, record);
         ++tick;
-        next += kTick;
+        next += load.Tick();
       }
       DrainReady(hosts, fds, std::min(next, end), record);
     }
@@ -457,7 +478,7 @@ Result RunEcho(size_t payload) {
   ENetAddress address{};
   enet_address_set_host(&address, "127.0.0.1");
   address.port = 0;
-  ENetHost* echo = enet_host_create(&address, kRooms * kPlayersPerRoom + 16, 2, 0, 0);
+  ENetHost* echo = enet_host_create(&address, load.rooms * load.players + 16, 2, 0, 0);
   if (!echo) {
     log::Error("relay bench: the echo host could not be created");
     return {};
@@ -465,12 +486,13 @@ Result RunEcho(size_t payload) {
   uint16_t port = echo->address.port;
   std::atomic<bool> stop{false};
   std::thread server([&] {
-    std::vector<std::vector<ENetPeer*>> rooms(kRooms);
+    std::vector<std::vector<ENetPeer*>> rooms(static_cast<size_t>(load.rooms));
     ENetEvent event;
     while (!stop.load()) {
       int got = enet_host_service(echo, &event, 5);
       while (got > 0) {
-        if (event.type == ENET_EVENT_TYPE_CONNECT && event.data < kRooms) {
+        if (event.type == ENET_EVENT_TYPE_CONNECT &&
+            event.data < static_cast<enet_uint32>(load.rooms)) {
           rooms[event.data].push_back(event.peer);
           event.peer->data = &rooms[event.data];
         } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
@@ -518,10 +540,10 @@ std::pair<double, double> MedianAndP99Ms(std::vector<int64_t> ns) {
 
 void BM_RelayAgainstBareEcho(benchmark::State& state) {
   for (auto _ : state) {
-    summary.kbPerRoom = ServerKbPerRoom();
+    if (load.memory) summary.kbPerRoom = ServerKbPerRoom();
     summary.relay = RunRelay();
     size_t payload = EncodeMessage(msg::Rpc{1001, "Step", RpcTarget::Others, Stamped(799)}).size();
-    summary.echo = RunEcho(payload);
+    if (load.echo) summary.echo = RunEcho(payload);
     summary.ran = true;
   }
   const bench::RelayedTimes& added = summary.relay.added;
@@ -551,12 +573,11 @@ void PrintSummary() {
   const Result& echo = summary.echo;
   const bench::RelayedTimes& added = summary.relay.added;
   double ratio = echo.perSecond > 0 ? relay.perSecond / echo.perSecond : 0;
-  double offered = kRooms * kPlayersPerRoom * (kPlayersPerRoom - 1) *
-                   double{kCallsPerSecond + kStreamsPerSecond};
+  double offered = load.Offered();
   fmt::print(
       "\n{} rooms x {} clients, {} calls + {} stream updates a second each; {:.0f} "
       "deliveries/s offered\n",
-      kRooms, kPlayersPerRoom, kCallsPerSecond, kStreamsPerSecond, offered);
+      load.rooms, load.players, load.calls, load.streams, offered);
   fmt::print("{:<40}{:>16}{:>16}   {}\n", "", "relay", "bare echo", "target");
   fmt::print("{:<40}{:>16.0f}{:>16.0f}   ratio {:.3f} >= 0.70: {}\n", "deliveries/s",
              relay.perSecond, echo.perSecond, ratio, Verdict(ratio >= 0.7));
@@ -582,12 +603,58 @@ void PrintSummary() {
   fmt::print("{:<40}{:>16}   {} arrived, {} forwarded unmatched{}\n", "relayed messages timed",
              summary.timed, added.arrived, added.unmatched,
              added.overflowed ? ", tap storage ran out" : "");
+  // One point of the curve, for a script that runs the benchmark at several room counts.
+  fmt::print(
+      "curve rooms={} send_interval_ms={} client_frame_ms={} offered_per_s={:.0f} "
+      "delivered_per_s={:.0f} "
+      "server_cores={:.2f} "
+      "added_median_ms={:.3f} added_p99_ms={:.3f} trip_p99_ms={:.2f}\n",
+      load.rooms, load.sendIntervalMs, load.frameMs, offered, relay.perSecond,
+      summary.relay.serverCores, summary.addedMedian, summary.addedP99, relay.p99);
 }
 
 }  // namespace
 
+// Takes this benchmark's own flags out of argv: --rooms=N --players=N --calls=N --streams=N
+// --send-interval-ms=N --client-frame-ms=N --no-memory --no-echo. False, with a line on stderr, for
+// a value out of range.
+bool TakeLoadFlags(int& argc, char** argv) {
+  struct Flag {
+    const char* name;
+    int* value;
+    int min, max;
+  };
+  const Flag flags[] = {{"--rooms=", &load.rooms, 1, 4000},
+                        {"--players=", &load.players, 2, 255},
+                        {"--calls=", &load.calls, 1, 1000},
+                        {"--streams=", &load.streams, 1, 1000},
+                        {"--send-interval-ms=", &load.sendIntervalMs, 0, 1000},
+                        {"--client-frame-ms=", &load.frameMs, 1, 100}};
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    bool taken = arg == "--no-memory" || arg == "--no-echo";
+    if (arg == "--no-memory") load.memory = false;
+    if (arg == "--no-echo") load.echo = false;
+    for (const Flag& flag : flags) {
+      if (arg.rfind(flag.name, 0) != 0) continue;
+      taken = true;
+      int value = std::atoi(arg.c_str() + std::strlen(flag.name));
+      if (value < flag.min || value > flag.max) {
+        fmt::print(stderr, "{}: {} is outside {}..{}\n", arg, value, flag.min, flag.max);
+        return false;
+      }
+      *flag.value = value;
+    }
+    if (!taken) argv[kept++] = argv[i];
+  }
+  argc = kept;
+  return true;
+}
+
 int main(int argc, char** argv) {
   log::SetLevel(log::Level::Error);
+  if (!TakeLoadFlags(argc, argv)) return 2;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,11 +1,11 @@
 #include "bench/net/TimedServer.h"
 
+#include <pthread.h>
+
 namespace bench {
 
-TimedServer::TimedServer(size_t byteCapacity, size_t datagramCapacity)
-    : core_(server::ServerConfig{}),
-      tap_(core_, byteCapacity, datagramCapacity),
-      transport_(tap_) {}
+TimedServer::TimedServer(size_t byteCapacity, size_t datagramCapacity, server::ServerConfig config)
+    : core_(std::move(config)), tap_(core_, byteCapacity, datagramCapacity), transport_(tap_) {}
 
 TimedServer::~TimedServer() {
   Stop();
@@ -28,6 +28,7 @@ RelayedTimes TimedServer::Finish() {
 
 // EnetServer::Run's passes, bracketed for the tap.
 void TimedServer::Loop() {
+  pthread_setname_np(pthread_self(), "relay-server");
   bool recording = false;
   ThreadUsage atStart;
   while (!stop_.load()) {

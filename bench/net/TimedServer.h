@@ -14,8 +14,8 @@ namespace bench {
 
 class TimedServer {
  public:
-  // The tap's storage for one recording, taken now.
-  TimedServer(size_t byteCapacity, size_t datagramCapacity);
+  // The tap's storage for one recording, taken now; `config` is the core's.
+  TimedServer(size_t byteCapacity, size_t datagramCapacity, server::ServerConfig config = {});
   ~TimedServer();
   TimedServer(const TimedServer&) = delete;
   TimedServer& operator=(const TimedServer&) = delete;

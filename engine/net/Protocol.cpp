@@ -19,7 +19,7 @@ bool IsValid(RoomFlag v) {
   return v <= RoomFlag::Visible;
 }
 bool IsValid(Operation v) {
-  return v <= Operation::Other;
+  return v <= Operation::RejoinRoom;
 }
 bool IsValid(ErrorCode v) {
   return v >= ErrorCode::Ok && v <= ErrorCode::NotAllowed;
@@ -314,7 +314,12 @@ constexpr std::array<std::string_view, std::variant_size_v<Message>> kMessageNam
     "RoomPlayers",
     "Redirect",
     "VoiceFrame",
-    "VoiceEvent"};
+    "VoiceEvent",
+    "RejoinRoom",
+    "RoomAck",
+    "RejoinTicket",
+    "RoomRejoined",
+    "PlayerActivity"};
 
 // Bounds the unpacker itself, so a header that claims a huge container never allocates it.
 // (The ext limit counts the type byte too; bin values are voice frames, and values never take
@@ -322,7 +327,8 @@ constexpr std::array<std::string_view, std::variant_size_v<Message>> kMessageNam
 const msgpack::unpack_limit kUnpackLimit(kMaxListLength + 16, kMaxProperties, kMaxTextLength,
                                          kMaxVoiceFrameBytes, 32, kMaxValueDepth + 6);
 
-// Requests are the messages up to the last chat request, and the voice frame added later.
+// Requests are the messages up to the last chat request, and the voice frame and the two rejoin
+// requests added later.
 constexpr size_t kLastRequest = MessageIndex<msg::ChatSetStatus>();
 
 bool DecodeOne(const msgpack::object& obj, size_t size, Message& out, std::string& error) {
@@ -462,11 +468,31 @@ std::string RequestFault(const Message& message) {
 }
 
 bool IsRequestType(size_t type) {
-  return type <= kLastRequest || type == MessageIndex<msg::VoiceFrame>();
+  return type <= kLastRequest || type == MessageIndex<msg::VoiceFrame>() ||
+         type == MessageIndex<msg::RejoinRoom>() || type == MessageIndex<msg::RoomAck>();
 }
 
 bool IsRequest(const Message& message) {
   return IsRequestType(message.index());
+}
+
+bool IsRoomEvent(const Message& message) {
+  return std::visit(
+      [](const auto& m) {
+        using T = std::decay_t<decltype(m)>;
+        return std::is_same_v<T, msg::RoomJoined> || std::is_same_v<T, msg::RoomPlayers> ||
+               std::is_same_v<T, msg::PlayerJoined> || std::is_same_v<T, msg::PlayerLeft> ||
+               std::is_same_v<T, msg::MasterChanged> ||
+               std::is_same_v<T, msg::RoomPropertiesChanged> ||
+               std::is_same_v<T, msg::RoomFlagChanged> ||
+               std::is_same_v<T, msg::PlayerPropertiesChanged> ||
+               std::is_same_v<T, msg::Instantiated> || std::is_same_v<T, msg::Destroyed> ||
+               std::is_same_v<T, msg::OwnershipRequested> || std::is_same_v<T, msg::OwnerChanged> ||
+               std::is_same_v<T, msg::RpcEvent> || std::is_same_v<T, msg::LevelLoad> ||
+               std::is_same_v<T, msg::Refused> || std::is_same_v<T, msg::RejoinTicket> ||
+               std::is_same_v<T, msg::PlayerActivity>;
+      },
+      message);
 }
 
 std::string QuotePeerText(std::string_view text) {

@@ -24,7 +24,7 @@
 
 namespace engine::net {
 
-inline constexpr uint32_t kProtocolVersion = 4;
+inline constexpr uint32_t kProtocolVersion = 5;
 
 enum class Channel : uint8_t { Reliable = 0, Unreliable = 1, Voice = 2 };
 inline constexpr int kChannelCount = 3;
@@ -49,7 +49,7 @@ enum class RpcTarget : uint8_t {
 enum class RoomFlag : uint8_t { Open, Visible };
 
 // Which request a failure answers.
-enum class Operation : uint8_t { CreateRoom, JoinRoom, JoinRandom, Other };
+enum class Operation : uint8_t { CreateRoom, JoinRoom, JoinRandom, Other, RejoinRoom };
 
 // Codes of failed room operations.
 enum class ErrorCode : int16_t {
@@ -523,6 +523,50 @@ struct Redirect {
     f(operation), f(address), f(room);
   }
 };
+// Client to server: takes back a seat of `room` that a dropped connection left inactive. `received`
+// counts the room's messages this client took since its RoomJoined (IsRoomEvent), so the server
+// sends the ones after them.
+struct RejoinRoom {
+  std::string room;
+  int32_t actor = 0;
+  std::string token;
+  uint32_t received = 0;
+  template <class F>
+  void Visit(F& f) {
+    f(room), f(actor), f(token), f(received);
+  }
+};
+// Client to server: the room's messages taken so far, so the server forgets those it kept for a
+// rejoin.
+struct RoomAck {
+  uint32_t received = 0;
+  template <class F>
+  void Visit(F& f) {
+    f(received);
+  }
+};
+// The token that takes the receiver's seat back within `ttlMs` of a dropped connection.
+struct RejoinTicket {
+  std::string token;
+  int32_t ttlMs = 0;
+  template <class F>
+  void Visit(F& f) {
+    f(token), f(ttlMs);
+  }
+};
+// The seat is taken back; the room's messages the client missed follow, in order.
+struct RoomRejoined {
+  CUMBRE_EMPTY_VISIT
+};
+// A player's connection dropped (inactive, its seat kept) or came back.
+struct PlayerActivity {
+  int32_t actor = 0;
+  bool active = true;
+  template <class F>
+  void Visit(F& f) {
+    f(actor), f(active);
+  }
+};
 struct ChatWelcome {
   CUMBRE_EMPTY_VISIT
 };
@@ -570,7 +614,8 @@ using Message = std::variant<
     msg::RoomFlagChanged, msg::PlayerPropertiesChanged, msg::Instantiated, msg::Destroyed,
     msg::OwnershipRequested, msg::OwnerChanged, msg::RpcEvent, msg::StreamEvent, msg::LevelLoad,
     msg::Pong, msg::Refused, msg::Kick, msg::ChatWelcome, msg::ChatSubscribed, msg::ChatMessages,
-    msg::RoomPlayers, msg::Redirect, msg::VoiceFrame, msg::VoiceEvent>;
+    msg::RoomPlayers, msg::Redirect, msg::VoiceFrame, msg::VoiceEvent, msg::RejoinRoom,
+    msg::RoomAck, msg::RejoinTicket, msg::RoomRejoined, msg::PlayerActivity>;
 
 // The wire type of message struct T: its index in Message.
 template <class T, size_t I = 0>
@@ -637,7 +682,11 @@ DecodeResult DecodeDatagram(std::span<const uint8_t> datagram);
 std::string RequestFault(const Message& message);
 // Whether the message is one a client sends to the server.
 bool IsRequest(const Message& message);
-// Whether messages of this wire type are requests: types 0..23 and VoiceFrame.
+// Whether the message is one a room sends its players on the reliable channel: the messages a
+// client counts from its RoomJoined on, and that a server keeps for a seat's rejoin.
+bool IsRoomEvent(const Message& message);
+// Whether messages of this wire type are requests: types 0..23, VoiceFrame, RejoinRoom and
+// RoomAck.
 bool IsRequestType(size_t type);
 
 // The part of a peer's text a reply quotes: LogText cut at kMaxQuotedLength bytes.

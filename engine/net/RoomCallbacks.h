@@ -35,6 +35,14 @@ class RoomCallbacks {
   virtual void OnOwnershipRequest(int32_t /*viewId*/, const Player& /*requester*/) {}
   virtual void OnOwnershipTransferred(int32_t /*viewId*/, int32_t /*newOwner*/,
                                       int32_t /*previousOwner*/) {}
+  // Reconnection window: this client's connection dropped while in a room, and it reconnects by
+  // itself to take its seat back. OnRejoinedRoom follows (then what it missed, in order), or
+  // OnDisconnected with the drop's cause when the seat is lost.
+  virtual void OnRejoining(DisconnectCause /*cause*/) {}
+  virtual void OnRejoinedRoom() {}
+  // Another player's connection dropped (`player.active` false: its seat, objects and properties
+  // are kept) or it came back.
+  virtual void OnPlayerActiveChanged(const Player& /*player*/) {}
 };
 
 }  // namespace engine::net

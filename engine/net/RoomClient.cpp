@@ -46,6 +46,8 @@ const char* StateName(ClientState s) {
       return "joining a room";
     case ClientState::InRoom:
       return "in a room";
+    case ClientState::Rejoining:
+      return "rejoining its room";
   }
   return "?";
 }
@@ -76,8 +78,8 @@ bool RoomClient::Connect(const ConnectSettings& settings) {
     return false;
   }
   settings_ = settings;
-  msg::Hello hello{kProtocolVersion, settings.appVersion, settings.nickname, settings.region};
-  if (std::optional<DisconnectCause> failed = link_.Open(settings.region, hello)) {
+  server_.reset();
+  if (std::optional<DisconnectCause> failed = link_.Open(settings.region, HelloOf(settings))) {
     Notify([&](RoomCallbacks& t) { t.OnDisconnected(*failed); });
     return false;
   }
@@ -85,16 +87,29 @@ bool RoomClient::Connect(const ConnectSettings& settings) {
   return true;
 }
 
+msg::Hello RoomClient::HelloOf(const ConnectSettings& settings) const {
+  return {kProtocolVersion, settings.appVersion, settings.nickname, settings.region};
+}
+
 void RoomClient::Disconnect() {
   if (state_ == ClientState::Disconnected) return;
-  link_.Close();
+  Close();
   Lost(DisconnectCause::DisconnectByClientLogic);
 }
 
 void RoomClient::Quit() {
   if (state_ == ClientState::Disconnected) return;
-  link_.Close();
+  Close();
   Lost(DisconnectCause::ApplicationQuit);
+}
+
+void RoomClient::Close() {
+  // With a window the server would keep a seat that a closed connection leaves; this one leaves.
+  if (InRoom() && !rejoinToken_.empty()) {
+    Queue(msg::LeaveRoom{});
+    link_.Send();
+  }
+  link_.Close();
 }
 
 bool RoomClient::JoinLobby() {
@@ -287,11 +302,12 @@ void RoomClient::BeginFrame(float) {
     Handle(message);
   }
   link_.Poll([this](const Message& message) { Dispatch(message); },
-             [this](DisconnectCause cause) { Lost(cause); });
+             [this](DisconnectCause cause) { LinkLost(cause); });
 }
 
 void RoomClient::NetworkSend() {
-  if (state_ < ClientState::Connected) return;
+  if (IsRejoining()) StepRejoin();
+  if (!IsConnected() && !IsRejoining()) return;
   int64_t now = link_.NowMs();
   // Ticks sit on a grid of the clock, so clients sharing a clock send together and the
   // server forwards what they sent in one datagram per recipient.
@@ -301,7 +317,15 @@ void RoomClient::NetworkSend() {
   }
   if (now < nextSend_) return;
   nextSend_ = NextTick(now, sendRate_);
+  if (InRoom()) Acknowledge(now);
   link_.Send();
+}
+
+void RoomClient::Acknowledge(int64_t now) {
+  if (rejoinToken_.empty() || roomReceived_ == roomAcked_ || now < nextAck_) return;
+  Queue(msg::RoomAck{roomReceived_});
+  roomAcked_ = roomReceived_;
+  nextAck_ = now + kRoomAckIntervalMs;
 }
 
 bool RoomClient::Require(ClientState needed, const char* operation) const {
@@ -335,7 +359,9 @@ bool RoomClient::Holding() {
 }
 
 void RoomClient::Dispatch(const Message& message) {
-  if (Holding() || !held_.empty()) {
+  // The rejoin's answer is about the connection, not the room: what follows it may wait.
+  bool rejoined = std::holds_alternative<msg::RoomRejoined>(message);
+  if (!rejoined && (Holding() || !held_.empty())) {
     held_.push_back(message);
     return;
   }
@@ -343,7 +369,14 @@ void RoomClient::Dispatch(const Message& message) {
 }
 
 void RoomClient::Handle(const Message& message) {
+  CountRoomEvent(message);
   std::visit([&](const auto& m) { On(m); }, message);
+}
+
+void RoomClient::CountRoomEvent(const Message& message) {
+  bool joining = state_ == ClientState::Joining;
+  if (joining && std::holds_alternative<msg::RoomJoined>(message)) roomReceived_ = 0;
+  if ((joining || InRoom()) && IsRoomEvent(message)) ++roomReceived_;
 }
 
 template <class T>
@@ -434,6 +467,10 @@ void RoomClient::EnterWhenComplete() {
 }
 
 void RoomClient::On(const msg::OperationFailed& m) {
+  if (m.operation == Operation::RejoinRoom) {
+    if (IsRejoining()) GiveUpRejoin(fmt::format("the server says: {}", LogText(m.message)));
+    return;
+  }
   if (state_ != ClientState::Joining || redirects_ == 0 || !joinRequest_) {
     return JoinFailed(m.operation, static_cast<int16_t>(m.code), m.message);
   }
@@ -462,6 +499,7 @@ void RoomClient::JoinFailed(Operation operation, int16_t code, const std::string
       Notify([&](RoomCallbacks& t) { t.OnJoinRandomFailed(code, message); });
       break;
     case Operation::Other:
+    case Operation::RejoinRoom:
       log::Warn("room client: the server refused a request: {}", LogText(message));
       break;
   }
@@ -483,6 +521,7 @@ void RoomClient::On(const msg::Redirect& m) {
             address->ToString());
   ++redirects_;
   joiningRoom_ = m.room;
+  server_ = *address;
   if (std::optional<DisconnectCause> failed = link_.Reopen(*address)) Lost(*failed);
 }
 
@@ -618,6 +657,90 @@ void RoomClient::On(const msg::Refused& m) {
   log::Warn("room client: the server refused a request: {}", LogText(m.message));
 }
 
+void RoomClient::On(const msg::RejoinTicket& m) {
+  if (!InRoom()) return;
+  if (m.token.empty() || m.token.size() > kMaxNameLength || m.ttlMs <= 0) {
+    log::Warn("room client: dropped a rejoin ticket that is not a token and a window");
+    return;
+  }
+  rejoinToken_ = m.token;
+  rejoinTtlMs_ = m.ttlMs;
+}
+
+void RoomClient::On(const msg::RoomRejoined&) {
+  if (!IsRejoining()) return;
+  state_ = ClientState::InRoom;
+  nextAck_ = 0;
+  log::Info("room client: took the seat in room \"{}\" back", LogText(room_.name));
+  Notify([](RoomCallbacks& t) { t.OnRejoinedRoom(); });
+}
+
+void RoomClient::On(const msg::PlayerActivity& m) {
+  if (!InRoom()) return;
+  auto it = std::find_if(players_.begin(), players_.end(),
+                         [&](const Player& p) { return p.actor == m.actor; });
+  if (it == players_.end() || it->active == m.active) return;
+  it->active = m.active;
+  Player copy = *it;
+  Notify([&](RoomCallbacks& t) { t.OnPlayerActiveChanged(copy); });
+}
+
+void RoomClient::LinkLost(DisconnectCause cause) {
+  if (IsRejoining()) {
+    log::Info("room client: a rejoin attempt ended ({})", CauseName(cause));
+    return;
+  }
+  if (MayRejoin(cause)) return StartRejoin(cause);
+  Lost(cause);
+}
+
+bool RoomClient::MayRejoin(DisconnectCause cause) const {
+  bool dropped = cause == DisconnectCause::ClientTimeout ||
+                 cause == DisconnectCause::ServerTimeout || cause == DisconnectCause::Exception;
+  return dropped && InRoom() && !rejoinToken_.empty();
+}
+
+void RoomClient::StartRejoin(DisconnectCause cause) {
+  int64_t now = link_.NowMs();
+  state_ = ClientState::Rejoining;
+  rejoin_ = {cause, now + rejoinTtlMs_, now, 0, 0};
+  // What was held had not been taken; the server sends it again after the rejoin.
+  held_.clear();
+  log::Info(
+      "room client: the connection dropped ({}); taking the seat in room \"{}\" back "
+      "within {} ms",
+      CauseName(cause), LogText(room_.name), rejoinTtlMs_);
+  Notify([&](RoomCallbacks& t) { t.OnRejoining(cause); });
+}
+
+void RoomClient::StepRejoin() {
+  int64_t now = link_.NowMs();
+  if (now >= rejoin_.windowEnds) return GiveUpRejoin("its window ended");
+  if (link_.IsOpen()) {
+    if (now < rejoin_.attemptEnds) return;
+    link_.Close();  // this attempt took too long
+  }
+  if (now < rejoin_.nextAttempt) return;
+  if (rejoin_.attempts >= kMaxRejoinAttempts) {
+    return GiveUpRejoin(fmt::format("{} attempts failed", kMaxRejoinAttempts));
+  }
+  int64_t backoff = std::min(kRejoinMaxBackoffMs, kRejoinFirstBackoffMs << rejoin_.attempts);
+  ++rejoin_.attempts;
+  rejoin_.nextAttempt = now + backoff;
+  rejoin_.attemptEnds = now + kRejoinAttemptMs;
+  std::optional<DisconnectCause> failed =
+      server_ ? link_.Reopen(*server_) : link_.Open(settings_.region, HelloOf(settings_));
+  if (failed) return;  // the next attempt comes after the backoff
+  Queue(msg::RejoinRoom{room_.name, localActor_, rejoinToken_, roomReceived_});
+}
+
+void RoomClient::GiveUpRejoin(const std::string& why) {
+  log::Warn("room client: the seat in room \"{}\" could not be taken back ({}); disconnected",
+            LogText(room_.name), why);
+  link_.Close();
+  Lost(rejoin_.cause);
+}
+
 void RoomClient::Lost(DisconnectCause cause) {
   ClearRoom();
   joinRequest_.reset();
@@ -642,6 +765,10 @@ void RoomClient::ClearRoom() {
   master_ = 0;
   roomLevel_ = -1;
   joining_.reset();
+  rejoinToken_.clear();
+  rejoinTtlMs_ = 0;
+  roomAcked_ = 0;
+  nextAck_ = 0;
   hold_ = nullptr;
   held_.clear();
 }

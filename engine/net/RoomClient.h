@@ -29,6 +29,14 @@
 // name, without telling the game (no disconnect or connect callbacks; the game sees one join and
 // its one outcome). A join follows at most kMaxRedirects of them.
 //
+// With a reconnection window on the server (the RejoinTicket it sends at join), a connection that
+// drops in a room (a timeout or a transport fault, not a kick) does not end the room: the client
+// keeps the room, its players and objects, reconnects by itself (at most kMaxRejoinAttempts
+// times, backing off, on the transport's clock, until the window ends) and takes its seat back
+// with the token; the room's messages it missed then arrive in order. Meanwhile it is Rejoining:
+// not InRoom, so room requests are refused here. What it sent in the last moments before the drop
+// may be lost. A client that closes deliberately leaves its room first.
+//
 // A request the server's decoder would reject (a string or list over the limits, a number that
 // is not finite, a datagram too large) is refused here with an error in the log, so it never
 // costs the other messages that share its datagram, nor the client its connection.
@@ -51,9 +59,17 @@ class Context;
 
 namespace engine::net {
 
-enum class ClientState { Disconnected, Connecting, Connected, Joining, InRoom };
+enum class ClientState { Disconnected, Connecting, Connected, Joining, InRoom, Rejoining };
 
 inline constexpr int kMaxRedirects = 3;
+// Reconnections after a drop: the first at once, then after 250, 500, 1000 and then every 2000 ms,
+// each given 2000 ms to take the seat back, all within the window.
+inline constexpr int kMaxRejoinAttempts = 8;
+inline constexpr int64_t kRejoinFirstBackoffMs = 250;
+inline constexpr int64_t kRejoinMaxBackoffMs = 2000;
+inline constexpr int64_t kRejoinAttemptMs = 2000;
+// How often a client in a room with a window acknowledges the room's messages it took.
+inline constexpr int64_t kRoomAckIntervalMs = 1000;
 
 class RoomClient : public System {
  public:
@@ -83,7 +99,11 @@ class RoomClient : public System {
   // Leaves because the application closes (ApplicationQuit).
   void Quit();
   ClientState state() const { return state_; }
-  bool IsConnected() const { return state_ >= ClientState::Connected; }
+  bool IsConnected() const {
+    return state_ == ClientState::Connected || state_ == ClientState::Joining || InRoom();
+  }
+  // The connection dropped in a room and the client is taking its seat back.
+  bool IsRejoining() const { return state_ == ClientState::Rejoining; }
   bool InLobby() const { return inLobby_; }
   bool InRoom() const { return state_ == ClientState::InRoom; }
   const std::string& nickname() const { return settings_.nickname; }
@@ -221,6 +241,9 @@ class RoomClient : public System {
   void On(const msg::VoiceEvent& m);
   void On(const msg::Refused& m);
   void On(const msg::Redirect& m);
+  void On(const msg::RejoinTicket& m);
+  void On(const msg::RoomRejoined& m);
+  void On(const msg::PlayerActivity& m);
   template <class T>
   void On(const T& m);
 
@@ -229,6 +252,19 @@ class RoomClient : public System {
   // Enters the room once the snapshot has all its players.
   void EnterWhenComplete();
   void Lost(DisconnectCause cause);
+  // Closes the link on the user's behalf, leaving the room first when the server keeps seats.
+  void Close();
+  // The link ended: a rejoin starts (or its attempt failed), or the client is disconnected.
+  void LinkLost(DisconnectCause cause);
+  bool MayRejoin(DisconnectCause cause) const;
+  void StartRejoin(DisconnectCause cause);
+  // At each network tick while rejoining: the next attempt when due, or the end of the window.
+  void StepRejoin();
+  void GiveUpRejoin(const std::string& why);
+  // Counts the room's messages from RoomJoined on, as the server numbers them.
+  void CountRoomEvent(const Message& message);
+  void Acknowledge(int64_t now);
+  msg::Hello HelloOf(const ConnectSettings& settings) const;
   void ClearRoom();
   void RemoveView(int32_t viewId);
   void Deliver(int32_t viewId, const std::string& method, const ValueList& args, int32_t sender);
@@ -259,7 +295,24 @@ class RoomClient : public System {
   // The join the game asked for, while it is under way, and the redirects it has followed.
   std::optional<Message> joinRequest_;
   int redirects_ = 0;
-  std::string joiningRoom_;  // the room the last redirect named
+  std::string joiningRoom_;         // the room the last redirect named
+  std::optional<HostPort> server_;  // the server a redirect moved to; none: the region's
+
+  // The reconnection window: the seat's token (never logged), the room's messages taken since
+  // RoomJoined and those acknowledged, and the attempts of a rejoin under way.
+  std::string rejoinToken_;
+  int64_t rejoinTtlMs_ = 0;
+  uint32_t roomReceived_ = 0;
+  uint32_t roomAcked_ = 0;
+  int64_t nextAck_ = 0;
+  struct RejoinAttempts {
+    DisconnectCause cause = DisconnectCause::None;
+    int64_t windowEnds = 0;
+    int64_t nextAttempt = 0;
+    int64_t attemptEnds = 0;
+    int attempts = 0;
+  };
+  RejoinAttempts rejoin_;
   RoomState room_;
   std::vector<Player> players_;  // in actor order
   int32_t localActor_ = 0;

@@ -20,6 +20,8 @@ struct Player {
   std::string nickname;
   PropertyTable properties;
   bool isLocal = false;
+  // False while the player's connection is gone and the room keeps its seat for a rejoin.
+  bool active = true;
 };
 
 // Who sent a remote call or stream update, as the server saw it, and the view it came on.

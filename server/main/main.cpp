@@ -53,6 +53,10 @@ void AddLimitOptions(CLI::App& app, server::Limits& limits) {
                  "chat channels one user is subscribed to at once");
   app.add_option("--max-chat-history-bytes", limits.chatHistoryBytes,
                  "bytes of chat history the whole service keeps");
+  app.add_option("--max-missed-bytes", limits.missedBytesPerPlayer,
+                 "bytes of room messages kept for one player until its client acknowledges them "
+                 "(with --player-ttl-ms)")
+      ->check(CLI::Range(size_t{1024}, size_t{16} << 20));
   app.add_option("--max-directory-rooms", limits.directoryRoomsPerServer,
                  "rooms one server publishes in the directory, and reads of each other server")
       ->check(CLI::Range(size_t{1}, size_t{100000}));
@@ -154,6 +158,9 @@ int main(int argc, char** argv) {
   app.add_option("--send-interval-ms", config.sendIntervalMs,
                  "0: forward at the end of each pass; else at most this often")
       ->check(CLI::Range(0, 1000));
+  app.add_option("--player-ttl-ms", config.playerTtlMs,
+                 "how long a dropped player keeps its seat for a rejoin (0: it leaves at once)")
+      ->check(CLI::Range(int64_t{0}, int64_t{600000}));
   app.add_option("--log-level", level, "trace, debug, info, warn, error or off");
   AddLimitOptions(app, config.limits);
   ServiceOptions service;
@@ -195,6 +202,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   core.SetOutput(meter ? static_cast<engine::net::ServerOutput*>(&*meter) : &transport);
+  transport.OnGoodbye([&core](engine::net::PeerId peer) { core.NoteGoodbye(peer); });
   if (meter) meter->SetOutput(&transport);
   std::unique_ptr<server::Directory> directory;
   if (!service.directory.empty()) {

@@ -52,7 +52,12 @@ std::vector<Message> Samples() {
           msg::RoomList{{{"room", 1, 4, true, true, {{"MAP", 3}}}}, true},
           msg::RoomPlayers{{{2, "bo", {{"Weapon", 2}}}}},
           msg::VoiceFrame{7, VoiceFrameBytes()},
-          msg::VoiceEvent{2, 7, VoiceFrameBytes()}};
+          msg::VoiceEvent{2, 7, VoiceFrameBytes()},
+          msg::RejoinRoom{"room", 2, std::string(32, 'a'), 17},
+          msg::RoomAck{17},
+          msg::RejoinTicket{std::string(32, 'a'), 30000},
+          msg::RoomRejoined{},
+          msg::PlayerActivity{2, false}};
 }
 
 // A join snapshot in three parts and a room list in two, as a joining client receives them.

@@ -180,6 +180,62 @@ TEST(EndToEnd, ALoneStreamingClientOutlivesTheTimeout) {
   EXPECT_EQ(server.Stop(), 0);
 }
 
+// With a reconnection window, a client that goes silent past the timeout (its process stalled,
+// its network gone) is kept in its room as inactive; once it runs again it opens a new connection
+// by itself, takes its seat back and gets what the room did meanwhile.
+TEST(EndToEnd, AStalledClientTakesItsSeatBackOnANewConnection) {
+  constexpr int kTimeoutMs = 600;
+  ServerProcess server("warn",
+                       {"--timeout-ms", std::to_string(kTimeoutMs), "--player-ttl-ms", "10000"});
+  ASSERT_NE(server.port(), 0) << "cumbre-server did not start";
+  RegionSettings regions;
+  regions.Set("us", {"127.0.0.1", server.port()});
+  TestClient a(std::make_unique<EnetClientTransport>(regions, kTimeoutMs));
+  TestClient b(std::make_unique<EnetClientTransport>(regions, kTimeoutMs));
+  a.room.SetTimeoutMs(kTimeoutMs);
+  b.room.SetTimeoutMs(kTimeoutMs);
+  // Serves `clients` until `done` holds or 5 s of wall time pass.
+  auto serve = [](std::vector<TestClient*> clients, auto done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      for (TestClient* c : clients) c->room.Service();
+    }
+    return done();
+  };
+
+  a.room.Connect({"us", "1", "ana"});
+  b.room.Connect({"us", "1", "bo"});
+  ASSERT_TRUE(serve({&a, &b}, [&] { return a.room.IsConnected() && b.room.IsConnected(); }));
+  a.room.CreateRoom("window", {});
+  ASSERT_TRUE(serve({&a, &b}, [&] { return a.room.InRoom(); }));
+  b.room.JoinRoom("window");
+  ASSERT_TRUE(serve({&a, &b}, [&] { return b.room.InRoom() && a.room.Players().size() == 2; }));
+  int32_t character = b.room.Instantiate("Player", {}, kIdentity);
+  ASSERT_TRUE(serve({&a, &b}, [&] { return a.views.contains(character); }));
+
+  // b stalls: only a runs, until the server has let a know.
+  ASSERT_TRUE(serve({&a}, [&] { return a.recorder.Has("inactive 2"); }));
+  a.room.SetRoomProperties({{"G", 1}});
+  int32_t crate = a.room.Instantiate("Crate", {}, kIdentity);
+  ASSERT_TRUE(serve({&a}, [&] { return a.room.Room().properties.contains("G"); }));
+
+  ASSERT_TRUE(
+      serve({&a, &b}, [&] { return b.recorder.Has("rejoined room") && b.views.contains(crate); }));
+  ASSERT_TRUE(serve({&a, &b}, [&] { return a.recorder.Has("active 2"); }));
+  EXPECT_EQ(b.room.Room().properties.at("G"), Value(1));
+  EXPECT_EQ(b.room.LocalActor(), 2);
+  EXPECT_TRUE(a.views.contains(character));
+  EXPECT_FALSE(a.recorder.Has("left 2"));
+  EXPECT_FALSE(b.recorder.Has("disconnected ServerTimeout"));
+  b.room.Rpc(crate, "Ring", RpcTarget::Others, {Value(1)});
+  ASSERT_TRUE(serve({&a, &b}, [&] { return !a.View(crate).calls.empty(); }));
+  EXPECT_EQ(a.View(crate).calls[0], "Ring([1]) from 2 bo");
+  b.room.Disconnect();
+  ASSERT_TRUE(serve({&a}, [&] { return a.recorder.Has("left 2"); }));
+  a.room.Disconnect();
+  EXPECT_EQ(server.Stop(), 0);
+}
+
 // The server core on ENet in this process, with a raw ENet peer that connects and then vanishes
 // without a goodbye: ENet times the connection out, and the server says so once.
 TEST(EndToEnd, AVanishedPeerIsLoggedOnceWhenItsConnectionTimesOut) {

@@ -72,6 +72,11 @@ class Recorder : public RoomCallbacks {
   void OnOwnershipTransferred(int32_t viewId, int32_t owner, int32_t previous) override {
     Add(fmt::format("owner {} {}->{}", viewId, previous, owner));
   }
+  void OnRejoining(DisconnectCause c) override { Add(fmt::format("rejoining {}", CauseName(c))); }
+  void OnRejoinedRoom() override { Add("rejoined room"); }
+  void OnPlayerActiveChanged(const Player& p) override {
+    Add(fmt::format("{} {}", p.active ? "active" : "inactive", p.actor));
+  }
   void Add(std::string line) { events.push_back(std::move(line)); }
   static std::string Keys(const PropertyTable& t) {
     std::string keys;
