@@ -1,7 +1,7 @@
 #include "audio/SetListener.h"
 
-#include "audio/Glide.h"
 #include "engine/audio/AudioListener.h"
+#include "frame/Glide.h"
 
 namespace cumbre {
 

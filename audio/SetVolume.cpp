@@ -1,11 +1,11 @@
 #include "audio/SetVolume.h"
 
-#include "audio/Glide.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Context.h"
 #include "engine/core/JournalFields.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
+#include "frame/Glide.h"
 
 namespace cumbre {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "camera/Glide.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Context.h"
 #include "engine/core/JournalFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Object.h"
+#include "frame/Glide.h"
 
 namespace cumbre {
 

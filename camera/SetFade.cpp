@@ -1,11 +1,11 @@
 #include "camera/SetFade.h"
 
-#include "camera/Glide.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Object.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "frame/Glide.h"
 
 namespace cumbre {
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "camera/Glide.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Object.h"
+#include "frame/Glide.h"
 #include "frame/ManageEvent.h"
 
 namespace cumbre {

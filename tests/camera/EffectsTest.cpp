@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "camera/Glide.h"
 #include "camera/ManagePostProcessing.h"
 #include "camera/SetFade.h"
 #include "camera/skybox.h"
@@ -18,6 +17,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "frame/Glide.h"
 #include "tests/frame/MapScene.h"
 #include "tests/support/VecExpect.h"
 

@@ -20,4 +20,8 @@ float GlideProgress(float elapsed, float duration);
 // exactly 1. A duration of 0 or less calls it only with 1, before returning.
 engine::Routine Glide(const engine::Clock& clock, float duration, std::function<void(float)> apply);
 
+// The same for one value going from `from` to `to`: `apply` gets the value reached so far.
+engine::Routine Glide(const engine::Clock& clock, float from, float to, float seconds,
+                      std::function<void(float)> apply);
+
 }  // namespace cumbre

@@ -1,8 +1,10 @@
-#include "camera/Glide.h"
+#include "frame/Glide.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Clock.h"
+#include "engine/core/MathUtil.h"
 
 namespace cumbre {
 
@@ -20,6 +22,13 @@ engine::Routine Glide(const engine::Clock& clock, float duration,
     co_await engine::WaitFrame{};
   }
   apply(1);
+}
+
+engine::Routine Glide(const engine::Clock& clock, float from, float to, float seconds,
+                      std::function<void(float)> apply) {
+  return Glide(clock, seconds, [from, to, apply = std::move(apply)](float t) {
+    apply(t >= 1 ? to : engine::Lerp(from, to, t));
+  });
 }
 
 }  // namespace cumbre
