@@ -71,6 +71,10 @@
 #include "player/myJoystick.h"
 #include "player/myObject.h"
 #include "player/step.h"
+#include "train/DamageEnemy.h"
+#include "train/ManageTurret.h"
+#include "train/camTurret.h"
+#include "train/shootTurret.h"
 #include "world/AnimatedTextureUVs.h"
 #include "world/Door.h"
 #include "world/Inventario.h"
@@ -121,6 +125,7 @@ void RegisterGameTypes() {
   RegisterAll<SoundManager>();
   RegisterAll<step, myObject, handleIk, ManageLocation>();
   RegisterAll<VorraxController, ChaseSound, ManageAI>();
+  RegisterAll<ManageTurret, shootTurret, DamageEnemy, camTurret>();
 }
 
 }  // namespace cumbre
