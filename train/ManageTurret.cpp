@@ -29,6 +29,12 @@ namespace {
 constexpr int kTurretPack = 2;
 constexpr int kWalkPack = 1;
 
+// The single-player user: never empty, so a taken turret never reads as free.
+std::string LocalName(const ManageGame* game) {
+  if (game && !game->playerName.empty()) return game->playerName;
+  return std::string(ManageGame::kOfflineName);
+}
+
 void Run(const engine::Ref<Eventos>& sequence) {
   if (sequence) sequence->Accion();
 }
@@ -69,7 +75,7 @@ void ManageTurret::SendData(bool take) {
     object().SetLayer(0);
   }
   if (!SaveLoad::multijugador.get()) {
-    take ? InteractuarRpc(SaveLoad::nombre.get()) : LeaveRpc(false);
+    take ? InteractuarRpc(LocalName(game)) : LeaveRpc(false);
     return;
   }
   if (!replication) {
