@@ -12,6 +12,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Screen.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "frame/ManageGame.h"
@@ -102,6 +103,31 @@ TEST_F(TurretTest, TakingSeatsThePlayerOnTheMovingMountAndLeavingGivesTheBodyBac
   // The fire button no longer reaches the gun.
   Fire(true);
   EXPECT_FALSE(p.gun->disparando);
+}
+
+// Death while seated releases the trigger and leaves through the cancel button, from inside
+// the death event whose listeners the leave removes.
+TEST_F(TurretTest, DyingWhileSeatedReleasesTheTriggerAndLeavesThroughCancel) {
+  Load();
+  engine::Object* button = ctx.world().CreateObject("Cancel");
+  button->AddComponent<engine::RectTransform>();
+  auto* cancel = button->AddComponent<engine::Button>();
+  cancel->onClick.AddListener([] { ManageEvent::Emit(&ManageEvent::LeaveTurret, "LeaveTurret"); });
+  p.turret->cancel = engine::Ref<engine::Button>(cancel);
+  int deaths = 0;
+  Take();
+  Fire(true);
+  Frames(10);
+  ASSERT_TRUE(p.gun->disparando);
+  game->ph->muerto = true;
+  ManageEvent::Hub()->PlayerIsDead.AddListener([&deaths] { ++deaths; });
+  ManageEvent::Emit(&ManageEvent::PlayerIsDead, "PlayerIsDead");
+  Frames(1);
+  EXPECT_EQ(deaths, 1);
+  EXPECT_FALSE(p.gun->disparando);
+  EXPECT_FALSE(p.turret->isUseTurret);
+  EXPECT_TRUE(p.turret->owner.empty());
+  EXPECT_FALSE(game->ph->forceDamage);
 }
 
 // Rows: heating and cooling rates and the recovery heat; overheat comes after 100 / speedHot s
