@@ -87,15 +87,19 @@
 #include "player/step.h"
 #include "train/ColTrain.h"
 #include "train/ColliderPassenger.h"
+#include "train/DamageEnemy.h"
 #include "train/ForceTrainStay.h"
 #include "train/HitByTrain.h"
 #include "train/LocationTrain.h"
 #include "train/LocomotoraLever.h"
 #include "train/LocomotoraMultiplayer.h"
 #include "train/LocomotoraUpgrade.h"
+#include "train/ManageTurret.h"
 #include "train/PaintTrain.h"
 #include "train/TrainAttachPassenger.h"
 #include "train/Tren.h"
+#include "train/camTurret.h"
+#include "train/shootTurret.h"
 #include "world/AnimatedTextureUVs.h"
 #include "world/Door.h"
 #include "world/Inventario.h"
@@ -150,6 +154,7 @@ void RegisterGameTypes() {
   RegisterAll<engine::SplineLocomotive, LocomotoraLever, LocomotoraMultiplayer, LocomotoraUpgrade,
               TrainAttachPassenger, Tren, ColTrain, HitByTrain, ForceTrainStay, ColliderPassenger,
               LocationTrain, PaintTrain>();
+  RegisterAll<ManageTurret, shootTurret, DamageEnemy, camTurret>();
 }
 
 }  // namespace cumbre
