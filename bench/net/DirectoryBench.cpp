@@ -4,8 +4,9 @@
 // at random (or creating) and half by a holder's room name, and leave. Reported: the time from
 // the join request to seated (p50, p99, worst), the share of joins the room client followed a
 // redirect for, and what the directory asked of Redis per join (commands and socket reads, net
-// of the heartbeats measured over an idle second just before).
+// of the heartbeats measured idle just before).
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,28 +33,38 @@ constexpr int kJoiners = 240;
 constexpr int kWave = 24;
 constexpr int kMaxPlayers = 16;
 constexpr auto kWaveLimit = std::chrono::seconds(5);
-constexpr int kHeartbeatMs = 100;
-constexpr int kExpiryMs = 1000;
+// The servers keep the directory's default heartbeat (1 s); its commands are measured idle over
+// three of them.
+constexpr auto kIdle = std::chrono::seconds(3);
 
-// An ENet transport that counts the redirects its room client follows.
+// An ENet transport that counts the redirects its room client follows: the connections to
+// another server made outside Connect (which reaches its region's server through ConnectTo).
 class CountingTransport : public EnetClientTransport {
  public:
   CountingTransport(const RegionSettings& regions, int& redirects)
       : EnetClientTransport(regions, 3000), redirects_(redirects) {}
+  std::optional<DisconnectCause> Connect(const std::string& region) override {
+    connecting_ = true;
+    auto cause = EnetClientTransport::Connect(region);
+    connecting_ = false;
+    return cause;
+  }
   std::optional<DisconnectCause> ConnectTo(const HostPort& address) override {
-    ++redirects_;
+    if (!connecting_) ++redirects_;
     return EnetClientTransport::ConnectTo(address);
   }
 
  private:
   int& redirects_;
+  bool connecting_ = false;
 };
 
 struct Player {
-  Player(uint16_t port, const std::string& nickname) {
+  Player(uint16_t port, const std::string& nickname, int sendRate) {
     RegionSettings regions;
     regions.Set("us", {"127.0.0.1", port});
     room = std::make_unique<RoomClient>(std::make_unique<CountingTransport>(regions, redirects));
+    room->SetSendRate(sendRate);
     room->Connect({"us", "1", nickname});
   }
   int redirects = 0;
@@ -100,9 +111,10 @@ RedisCounts ReadCounts(server::RedisLink& link) {
 
 struct Row {
   std::string setup;
+  int sendRate = 0;
   int joins = 0, failed = 0;
   double p50 = 0, p99 = 0, worst = 0, redirected = 0;
-  double commandsPerJoin = -1, readsPerJoin = -1;
+  double commandsPerJoin = -1, readsPerJoin = -1, heartbeatCommandsPerS = 0;
 };
 std::vector<Row> rows;
 
@@ -112,11 +124,12 @@ double Percentile(std::vector<double>& sorted, double q) {
 }
 
 // One wave of joiners: connect, join, wait until seated (or the limit), leave.
-void RunWave(const std::vector<uint16_t>& ports, int first, Players& holders,
+void RunWave(const std::vector<uint16_t>& ports, int sendRate, int first, Players& holders,
              std::vector<double>& times, int& failed, int& redirects) {
   Players wave;
   for (int i = first; i < first + kWave; ++i) {
-    wave.push_back(std::make_unique<Player>(ports[i % ports.size()], "j" + std::to_string(i)));
+    wave.push_back(
+        std::make_unique<Player>(ports[i % ports.size()], fmt::format("j{}", i), sendRate));
   }
   RoomOptions options;
   options.maxPlayers = kMaxPlayers;
@@ -126,7 +139,7 @@ void RunWave(const std::vector<uint16_t>& ports, int first, Players& holders,
       if (!p.asked && p.room->IsConnected()) {
         int i = first + k;
         p.asked = i % 2 == 0 ? p.room->JoinRandomOrCreate({}, options)
-                             : p.room->JoinRoom("h" + std::to_string((i / 2) % kHolders));
+                             : p.room->JoinRoom(fmt::format("h{}", (i / 2) % kHolders));
         p.askedAt = Clock::now();
       }
       if (p.joinMs < 0 && p.room->InRoom()) {
@@ -153,11 +166,13 @@ void RunWave(const std::vector<uint16_t>& ports, int first, Players& holders,
 
 void RunJoins(benchmark::State& state, const std::string& setup, const std::vector<uint16_t>& ports,
               server::RedisLink* redis) {
+  int sendRate = static_cast<int>(state.range(0));
   Players holders;
   RoomOptions options;
   options.maxPlayers = kMaxPlayers;
   for (int k = 0; k < kHolders; ++k) {
-    holders.push_back(std::make_unique<Player>(ports[k % ports.size()], "h" + std::to_string(k)));
+    holders.push_back(
+        std::make_unique<Player>(ports[k % ports.size()], fmt::format("h{}", k), sendRate));
   }
   auto connected = [&] {
     return std::all_of(holders.begin(), holders.end(),
@@ -165,29 +180,29 @@ void RunJoins(benchmark::State& state, const std::string& setup, const std::vect
   };
   if (!ServiceUntil(holders, connected, kWaveLimit))
     return state.SkipWithError("the holders did not connect");
-  for (int k = 0; k < kHolders; ++k) holders[k]->room->CreateRoom("h" + std::to_string(k), options);
+  for (int k = 0; k < kHolders; ++k) holders[k]->room->CreateRoom(fmt::format("h{}", k), options);
   auto inRooms = [&] {
     return std::all_of(holders.begin(), holders.end(), [](auto& p) { return p->room->InRoom(); });
   };
   if (!ServiceUntil(holders, inRooms, kWaveLimit))
     return state.SkipWithError("the holders' rooms were not created");
 
-  // Heartbeats alone, over an idle second, to take out of the join phase's counts.
+  // Heartbeats alone, over an idle while, to take out of the join phase's counts.
   RedisCounts idleStart, idleEnd, start, end;
   if (redis) idleStart = ReadCounts(*redis);
   auto idle = Clock::now();
   ServiceUntil(
-      holders, [] { return false; }, std::chrono::seconds(1));
+      holders, [] { return false; }, kIdle);
   double idleS = std::chrono::duration<double>(Clock::now() - idle).count();
   if (redis) idleEnd = ReadCounts(*redis);
 
-  Row row{setup};
+  Row row{setup, sendRate};
   std::vector<double> times;
   int redirects = 0;
   if (redis) start = ReadCounts(*redis);
   auto phase = Clock::now();
   for (int first = 0; first < kJoiners; first += kWave) {
-    RunWave(ports, first, holders, times, row.failed, redirects);
+    RunWave(ports, sendRate, first, holders, times, row.failed, redirects);
   }
   double phaseS = std::chrono::duration<double>(Clock::now() - phase).count();
   if (redis) end = ReadCounts(*redis);
@@ -206,6 +221,7 @@ void RunJoins(benchmark::State& state, const std::string& setup, const std::vect
     };
     row.commandsPerJoin = net(&RedisCounts::commands, 0);
     row.readsPerJoin = net(&RedisCounts::reads, 1);
+    row.heartbeatCommandsPerS = (idleEnd.commands - idleStart.commands) / idleS;
   }
   state.counters["join_ms_p50"] = row.p50;
   state.counters["join_ms_p99"] = row.p99;
@@ -247,9 +263,8 @@ void BM_JoinsThreeServersOneDirectory(benchmark::State& state) {
     std::vector<std::unique_ptr<cumbre::test::ServerChild>> servers;
     std::vector<uint16_t> ports;
     for (int i = 0; i < 3; ++i) {
-      servers.push_back(std::make_unique<cumbre::test::ServerChild>(std::vector<std::string>{
-          "--log-level", "error", "--directory", redisProcess.url(), "--directory-heartbeat-ms",
-          std::to_string(kHeartbeatMs), "--directory-expiry-ms", std::to_string(kExpiryMs)}));
+      servers.push_back(std::make_unique<cumbre::test::ServerChild>(
+          std::vector<std::string>{"--log-level", "error", "--directory", redisProcess.url()}));
       if (servers.back()->port() == 0) return state.SkipWithError("cumbre-server did not start");
       ports.push_back(servers.back()->port());
     }
@@ -260,24 +275,34 @@ void BM_JoinsThreeServersOneDirectory(benchmark::State& state) {
 
 void PrintTable() {
   if (rows.empty()) return;
-  std::printf("\n%-24s %6s %6s %9s %9s %9s %10s %11s %12s\n", "setup", "joins", "failed", "p50 ms",
-              "p99 ms", "worst ms", "redirected", "redis cmds", "redis reads");
+  std::printf("\n%-24s %6s %6s %6s %8s %8s %8s %10s %10s %11s %9s\n", "setup", "send/s", "joins",
+              "failed", "p50 ms", "p99 ms", "worst ms", "redirected", "redis cmds", "redis reads",
+              "hb cmds/s");
   for (const Row& r : rows) {
-    std::printf("%-24s %6d %6d %9.2f %9.2f %9.2f %9.0f%%", r.setup.c_str(), r.joins, r.failed,
-                r.p50, r.p99, r.worst, r.redirected * 100);
+    std::printf("%-24s %6d %6d %6d %8.2f %8.2f %8.2f %9.0f%%", r.setup.c_str(), r.sendRate, r.joins,
+                r.failed, r.p50, r.p99, r.worst, r.redirected * 100);
     if (r.commandsPerJoin < 0) {
-      std::printf(" %11s %12s\n", "-", "-");
+      std::printf(" %10s %11s %9s\n", "-", "-", "-");
     } else {
-      std::printf(" %11.2f %12.2f\n", r.commandsPerJoin, r.readsPerJoin);
+      std::printf(" %10.2f %11.2f %9.1f\n", r.commandsPerJoin, r.readsPerJoin,
+                  r.heartbeatCommandsPerS);
     }
   }
-  std::printf("(redis figures per join, net of heartbeats; a read is about one round trip)\n");
+  std::printf(
+      "(join: request to seated; redis figures per join, net of the heartbeats' commands per\n"
+      " second measured idle; a read is about one round trip)\n");
 }
 
 }  // namespace
 
-BENCHMARK(BM_JoinsOneServer)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_JoinsThreeServersOneDirectory)->Iterations(1)->Unit(benchmark::kSecond);
+// The room client's send rate: the game's 20 per second, and 1,000, at which the client adds
+// next to nothing to a join's time.
+BENCHMARK(BM_JoinsOneServer)->Arg(20)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_JoinsThreeServersOneDirectory)
+    ->Arg(20)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
