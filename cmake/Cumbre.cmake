@@ -23,6 +23,13 @@ function(cumbre_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE CUMBRE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(CUMBRE_TEST_PER_PROGRAM)
+    # One CTest test per program, all its cases in one process: a sanitizer process per case
+    # spends most of its time starting up.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "CUMBRE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    return()
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "CUMBRE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
