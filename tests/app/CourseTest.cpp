@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Course, CourseScrapTest,
 // station's panel.
 TEST_F(CourseTest, TheBotPullsTheTrainsLeverRidesALapAndSpendsItsScrapOnSpeed) {
   ASSERT_NO_FATAL_FAILURE(Load());
-  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("Scrap1"), route->waypoints.size() - 1));
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("Scrap1"), IndexOf("SummitWP0") - 1));
   int starts = 0;
   ManageEvent::Hub()->StartGame.AddListener([&] { ++starts; });
   Play(80);
