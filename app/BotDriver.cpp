@@ -27,6 +27,7 @@
 #include "player/controlador.h"
 #include "player/inputMobile.h"
 #include "player/myJoystick.h"
+#include "world/Resistir.h"
 #include "world/obstaculo.h"
 
 namespace cumbre::app {
@@ -103,6 +104,7 @@ void BotDriver::BeforeFrame() {
   if (ledge_ != LedgeStage::None) return Ledge();
   if (!pickUpObject_.empty()) return PickUp();
   if (riding_) return Ride();
+  if (endurance_) return Endure();
   const BotWaypoint* waypoint = Current();
   if (!waypoint || !waypoint->point) return Finish();
   if (waypoint->action == BotAction::Tap) return Tap(*waypoint);
@@ -136,6 +138,7 @@ void BotDriver::Arrive(const BotWaypoint& waypoint) {
     StartLedge(waypoint);
   }
   if (waypoint.action == BotAction::Ride) StartRide();
+  if (waypoint.action == BotAction::Endure) StartEndure(waypoint);
   if (waypoint.action == BotAction::Hold) Hold(waypoint.item);
   if (waypoint.action == BotAction::SavePoint) TapButton(kSavePointButton);
   if (waypoint.action == BotAction::LoadPoint) TapButton(kLoadPointButton);
@@ -216,6 +219,35 @@ void BotDriver::Ride() {
     engine::log::Warn("bot: no ride after {:.0f} s; goes on from {}", kRideWaitSeconds, Text(at));
   }
   riding_ = false;
+  legStart_ = now;
+}
+
+// A player holding out stands still in the end zone until the bar is full and the point taken.
+void BotDriver::StartEndure(const BotWaypoint& waypoint) {
+  ReleaseStick();
+  ReleaseSteer();
+  SetRunHeld(false);
+  SetCrouched(false);
+  endurance_ = engine::Ref<Resistir>(waypoint.point->object().GetComponent<Resistir>());
+  endureStart_ = context_.clock().time();
+  if (!endurance_) {
+    engine::log::Warn("bot: '{}' is no endurance point; goes on", waypoint.point->object().name());
+  }
+}
+
+void BotDriver::Endure() {
+  const float now = context_.clock().time();
+  if (endurance_->finished()) {
+    Happen("bot", {{"what", "endured"}, {"object", endurance_->object().name()}},
+           fmt::format("bot: endured at '{}' for {:.2f} s, t={:.2f}s", endurance_->object().name(),
+                       now - endureStart_, now));
+  } else if (now - endureStart_ < kEndureWaitSeconds) {
+    return;
+  } else {
+    engine::log::Warn("bot: '{}' not claimed after {:.0f} s; goes on", endurance_->object().name(),
+                      kEndureWaitSeconds);
+  }
+  endurance_ = {};
   legStart_ = now;
 }
 
@@ -405,6 +437,7 @@ bool BotDriver::WatchDeath() {
     ledge_ = LedgeStage::None;
     pickUpObject_.clear();
     riding_ = false;
+    endurance_ = {};
     ReleaseStick();
     ReleaseSteer();
     SetRunHeld(false);

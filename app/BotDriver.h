@@ -22,6 +22,7 @@ class ScriptedInput;
 }  // namespace engine
 
 namespace cumbre {
+class Resistir;
 struct Boton;
 class climb;
 class controlador;
@@ -59,6 +60,8 @@ class BotDriver {
   static constexpr float kRideWaitSeconds = 40;
   static constexpr float kRideDistance = 1;
   static constexpr float kRideRestSeconds = 0.5f;
+  // The longest it stands at an endurance point for the point to be claimed.
+  static constexpr float kEndureWaitSeconds = 40;
   // While dead, the bot taps the revive button this often once it shows.
   static constexpr float kReviveTapSeconds = 1;
 
@@ -105,9 +108,11 @@ class BotDriver {
   void StartRide();
   void Tap(const BotWaypoint& waypoint);
   void Ride();
+  void StartEndure(const BotWaypoint& waypoint);
+  void Endure();
   bool Busy() const {
     return vault_ != VaultStage::None || !pickUpObject_.empty() || ledge_ != LedgeStage::None ||
-           riding_;
+           riding_ || endurance_;
   }
   void Finish();
   void Steer(engine::Vec3 target);
@@ -179,6 +184,9 @@ class BotDriver {
   float rideFarthest_ = 0;
   engine::Vec3 rideLast_{0, 0, 0};
   float rideStill_ = 0;
+  // The endurance point the bot stands at, and since when.
+  engine::Ref<Resistir> endurance_;
+  float endureStart_ = 0;
   // Dead (or getting up), and the time of the next tap on the revive button.
   bool dead_ = false;
   float nextReviveTap_ = 0;

@@ -25,7 +25,8 @@ enum class BotMove { Walk, Run, Crouch };
 // stands on a moving platform; the bot stops there until the platform has carried it (up, down
 // or round the train's loop) and come to rest. Hold: takes the waypoint's item in the hands (-1:
 // empties them). SavePoint, LoadPoint: taps the checkpoint buttons. Tap: the waypoint is a screen
-// button (a panel's), tapped where it stands once it shows, without a walk.
+// button (a panel's), tapped where it stands once it shows, without a walk. Endure: the waypoint
+// is an endurance point; the bot stands still in its zone until the point has been claimed.
 enum class BotAction {
   None,
   Jump,
@@ -37,7 +38,8 @@ enum class BotAction {
   Hold,
   SavePoint,
   LoadPoint,
-  Tap
+  Tap,
+  Endure
 };
 
 }  // namespace cumbre::app
@@ -52,7 +54,7 @@ struct engine::EnumNames<cumbre::app::BotMove> {
 
 template <>
 struct engine::EnumNames<cumbre::app::BotAction> {
-  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 11> values{
+  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 12> values{
       {{"none", cumbre::app::BotAction::None},
        {"jump", cumbre::app::BotAction::Jump},
        {"vault", cumbre::app::BotAction::Vault},
@@ -63,7 +65,8 @@ struct engine::EnumNames<cumbre::app::BotAction> {
        {"hold", cumbre::app::BotAction::Hold},
        {"savepoint", cumbre::app::BotAction::SavePoint},
        {"loadpoint", cumbre::app::BotAction::LoadPoint},
-       {"tap", cumbre::app::BotAction::Tap}}};
+       {"tap", cumbre::app::BotAction::Tap},
+       {"endure", cumbre::app::BotAction::Endure}}};
 };
 
 namespace cumbre::app {

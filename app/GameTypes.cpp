@@ -71,9 +71,11 @@
 #include "multiplayer/VoiceManager.h"
 #include "player/Customize.h"
 #include "player/FallingObj.h"
+#include "player/JetPack.h"
 #include "player/ManageLocation.h"
 #include "player/Posicionar.h"
 #include "player/SetPos.h"
+#include "player/bed.h"
 #include "player/climb.h"
 #include "player/controlador.h"
 #include "player/falling.h"
@@ -110,7 +112,10 @@
 #include "world/ObjetoUsable.h"
 #include "world/PickupObj.h"
 #include "world/Pistas.h"
+#include "world/Resistir.h"
 #include "world/Rolling.h"
+#include "world/Summit.h"
+#include "world/bedSettings.h"
 #include "world/colliderElevator.h"
 #include "world/elevator.h"
 #include "world/obstaculo.h"
@@ -138,10 +143,12 @@ void RegisterGameTypes() {
   RegisterAll<obstaculo, PickupObj, ObjetoUsable, ManageObjects, ItemPickup, Inventario,
               propiedades, Rolling, AnimatedTextureUVs>();
   RegisterAll<ManageMision, Mision, Pistas, palanca, Door, elevator, colliderElevator>();
+  RegisterAll<Resistir, Summit, bedSettings>();
   RegisterAll<OrbitRig, cam, RigCameraControl, ManagePostProcessing, skybox, SetFade, ShakeSetting,
               ShakeCamera, rayo, pointer, newPointer, PointerName, PointerManage>();
   RegisterAll<controlador, Customize, inputMobile, interactuar, motor, myJoystick, Posicionar>();
   RegisterAll<FallingObj, SetPos, climb, ledge, falling>();
+  RegisterAll<bed, JetPack>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement, MenuMultiplayer>();
   RegisterAll<VoiceManager, Permiso>();
   RegisterAll<ControlChat, ManagerChat, FixPos>();

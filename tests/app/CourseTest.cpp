@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Course, CourseScrapTest,
 // station's panel.
 TEST_F(CourseTest, TheBotPullsTheTrainsLeverRidesALapAndSpendsItsScrapOnSpeed) {
   ASSERT_NO_FATAL_FAILURE(Load());
-  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("Scrap1"), route->waypoints.size() - 1));
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("Scrap1"), IndexOf("SummitWP0") - 1));
   int starts = 0;
   ManageEvent::Hub()->StartGame.AddListener([&] { ++starts; });
   Play(80);
@@ -264,6 +264,40 @@ TEST_F(CourseTest, TheBotPullsTheTrainsLeverRidesALapAndSpendsItsScrapOnSpeed) {
   EXPECT_FLOAT_EQ(game->locomotora->baseLocomotive->MaxSpeed(), 6 + 6 * 0.5f / 1.5f);
   EXPECT_FALSE(game->locomotora->UIPanel->object().activeSelf());
   EXPECT_TRUE(game->locomotora->owner.empty());
+  ExpectNoWarnings();
+}
+
+// The end of the course, from the train's platform: back over the wall by the ramps, two beds
+// that bounce the bot up the terraces, the summit used with the pick-up button (its panel shows
+// the minutes as the bot reaches the top), and the endurance point held, dancing, until its bar
+// is full, which ends the race once.
+TEST_F(CourseTest, TheBotBouncesUpTheBedsTakesTheSummitAndHoldsOutToTheFinish) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("SummitWP1"), route->waypoints.size() - 1));
+  int finishes = 0;
+  ManageEvent::Hub()->FinishGame.AddListener([&] { ++finishes; });
+  Play(60);
+  EXPECT_TRUE(bot->finished());
+  EXPECT_EQ(bot->reached(), static_cast<int>(route->waypoints.size()));
+  std::vector<std::string> beds;
+  for (const auto& r : Records("bed")) beds.push_back(r.value("surface", ""));
+  EXPECT_EQ(beds, (std::vector<std::string>{"Bed1", "Bed2"}));
+  bool pressed = false;
+  for (const auto& r : Records("bot")) {
+    pressed = pressed || (r.value("what", "") == "pickup" && r.value("object", "") == "SummitPost");
+  }
+  EXPECT_TRUE(pressed);
+  const auto finished = Records("endurance");
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0].value("user", ""), ManageGame::mg.get()->playerName);
+  EXPECT_EQ(finishes, 1);
+  EXPECT_TRUE(ctx.world().Find("Statistics")->activeSelf());
+  EXPECT_FLOAT_EQ(ctx.world().Find("Fill")->GetComponent<engine::Image>()->fillAmount(), 1);
+  EXPECT_TRUE(EnteredState("Bailar"));
+  // Nobody flies off in single-player; the bot stands on the top terrace at the end zone.
+  EXPECT_NEAR(character->transform().position().y, route->waypoints.back().point->position().y - 1,
+              0.1f);
+  EXPECT_GT(character->transform().position().z, 167);
   ExpectNoWarnings();
 }
 
