@@ -28,7 +28,8 @@ void Espectador::StartCamaraEspectador() {
 }
 
 void Espectador::UIButtNextPlayer() {
-  if (OtherPlayers().size() <= 1 || !nextCamEvent) return;
+  // The button is shared with the turret's pack: it steps only while spectating.
+  if (!isInit || OtherPlayers().size() <= 1 || !nextCamEvent) return;
   nextCamEvent->Detener();
   nextCamEvent->Accion();
 }
@@ -38,31 +39,26 @@ void Espectador::NextPlayer(bool reset) {
   if (others.empty()) return;
   if (reset) return FollowFirstStillPlaying(others);
   actualIndex = (actualIndex + 1) % static_cast<int>(others.size());
-  const std::string& nickname = others[actualIndex];
-  const controlador* player = Followable(nickname);
+  const controlador* player = Followable(others[actualIndex]);
   if (!player) return NextPlayer(true);
-  Follow(*player, nickname);
-  ShowAllTags();
-  HideTag(nickname);
+  Follow(actualIndex, others[actualIndex], *player);
 }
 
 void Espectador::FollowFirstStillPlaying(const std::vector<std::string>& others) {
-  ShowAllTags();
   for (size_t i = 0; i < others.size(); ++i) {
     const controlador* player = Followable(others[i]);
-    if (!player) continue;
-    Follow(*player, others[i]);
-    HideTag(others[i]);
-    actualIndex = static_cast<int>(i);
-    return;
+    if (player) return Follow(static_cast<int>(i), others[i], *player);
   }
 }
 
-void Espectador::Follow(const controlador& player, const std::string& nickname) {
+void Espectador::Follow(int index, const std::string& nickname, const controlador& player) {
+  actualIndex = index;
   target = player.posCamEspectador;
   if (rigCameraControl) rigCameraControl->SetTarget(player.pivotCam.get());
   if (nameTxt) nameTxt->SetText(NameTag(nickname));
   wasReset = false;
+  ShowAllTags();
+  HideTag(nickname);
   context().journal().Record("spectate", {{"player", engine::LogText(DisplayName(nickname))}});
 }
 

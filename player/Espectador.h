@@ -46,7 +46,7 @@ class Espectador : public engine::Component {
 
   // Turns the local camera into the spectator camera and follows the first player to follow.
   void StartCamaraEspectador();
-  // With more than one other player, restarts the next-camera sequence.
+  // While spectating with more than one other player, restarts the next-camera sequence.
   void UIButtNextPlayer();
   // `reset`: follows the first other player who is still playing (nothing when there is none).
   // Otherwise steps to the next in the list, falling back to the first still playing when the
@@ -64,10 +64,11 @@ class Espectador : public engine::Component {
   // The character of `nickname` when it can be followed: present, still playing and with its
   // spectator point shown; null otherwise.
   controlador* Followable(const std::string& nickname) const;
+  // Nothing changes when no one is still playing.
   void FollowFirstStillPlaying(const std::vector<std::string>& others);
-  void Follow(const controlador& player, const std::string& nickname);
+  // Follows the player at `index` of the list, the only one whose name tag is hidden.
+  void Follow(int index, const std::string& nickname, const controlador& player);
   bool TargetLost() const;
-  // Every name tag shown; then the followed player's hidden.
   void ShowAllTags() const;
   void HideTag(const std::string& nickname) const;
 };
