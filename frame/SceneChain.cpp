@@ -14,7 +14,10 @@ void LoadThroughLoadingScene(engine::Context& context, int id) {
   } else {
     engine::log::Error("no SaveLoad to hold scene id {}; the loading scene loads the menu", id);
   }
-  engine::SceneManager::Of(context).LoadScene(kLoadingScene);
+  engine::SceneManager& scenes = engine::SceneManager::Of(context);
+  if (scenes.LoadScene(kLoadingScene)) return;
+  engine::log::Error("cannot load the loading scene \"{}\" ({}); this scene stays", kLoadingScene,
+                     scenes.lastError());
 }
 
 void LeaveRoomService(engine::Context& context) {

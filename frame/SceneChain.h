@@ -9,7 +9,8 @@ namespace cumbre {
 inline constexpr const char* kLoadingScene = "Load";
 
 // Asks the loading scene to load the scene of table id `id`. Without a SaveLoad the id cannot
-// be handed over, and the loading scene then loads the menu.
+// be handed over, and the loading scene then loads the menu. When the loading scene cannot be
+// loaded, the current scene stays (logged).
 void LoadThroughLoadingScene(engine::Context& context, int id);
 
 // Online and connected: leaves the room service (the disconnect callbacks run inside).
