@@ -4,6 +4,7 @@
 // finished, and answers each loss of the followed player once.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,11 @@ class EspectadorOnlineTest : public OnlineCourseRoom<Watcher> {
     const Boton* boton = buttons.GetPackBot(pack) ? buttons.GetPackBot(pack)->Press(key) : nullptr;
     return boton && boton->button && boton->button->object().activeSelf();
   }
+  // Everyone leaves the room, so that the next case starts in an empty one.
+  void Leave(const std::vector<Watcher*>& players) {
+    for (Watcher* c : players) c->room->LeaveRoom();
+    Run(300);
+  }
   // The watcher's copy of `player`'s character.
   static controlador& CopyOf(Watcher& w, const Watcher& player) { return *w.copyOf(player); }
 
@@ -120,6 +126,12 @@ class EspectadorOnlineTest : public OnlineCourseRoom<Watcher> {
 TEST_F(EspectadorOnlineTest, TheFirstFollowAndThreeNextsComeBackToTheFirst) {
   const std::vector<Watcher*> p = OnTheCourse({"Ana123", "Bruno456", "Carla789", "<b>Dan</b>012"});
   Watcher& w = *p[0];
+  // Before spectating, the button (shared with the turret's pack) steps nothing.
+  {
+    engine::ContextScope scope(*w.ctx);
+    w.spectator().UIButtNextPlayer();
+  }
+  EXPECT_TRUE(w.Followed().empty());
   StartWatching(w);
   {
     engine::ContextScope scope(*w.ctx);
@@ -140,28 +152,41 @@ TEST_F(EspectadorOnlineTest, TheFirstFollowAndThreeNextsComeBackToTheFirst) {
             (std::vector<std::string>{"Bruno", "Carla", "&lt;b&gt;Dan&lt;/b&gt;", "Bruno"}));
 }
 
-TEST_F(EspectadorOnlineTest, PlayersWhoHaveFinishedAreSkipped) {
-  const std::vector<Watcher*> p = OnTheCourse({"Ana123", "Bruno456", "Carla789", "Dora012"});
-  Watcher& w = *p[0];
-  {
-    engine::ContextScope scope(*w.ctx);
-    CopyOf(w, *p[1]).ThisPlayerHasFinish = true;
+TEST_F(EspectadorOnlineTest, PlayersWhoHaveFinishedOrHaveNoCharacterAreSkipped) {
+  struct Case {
+    const char* name;
+    std::function<void(controlador&)> out;
+  };
+  const std::vector<Case> cases{
+      {"finished", [](controlador& c) { c.ThisPlayerHasFinish = true; }},
+      {"no character", [](controlador& c) { c.world().Destroy(&c.object()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Watcher*> p = OnTheCourse({"Ana123", "Bruno456", "Carla789", "Dora012"});
+    Watcher& w = *p[0];
+    {
+      engine::ContextScope scope(*w.ctx);
+      c.out(CopyOf(w, *p[1]));
+    }
+    Run(20);
+    StartWatching(w);
+    ExpectFollowing(w, *p[2]);
+    PressNext(w);
+    ExpectFollowing(w, *p[3]);
+    // The step lands on Bruno: the first still playing instead.
+    PressNext(w);
+    ExpectFollowing(w, *p[2]);
+    {
+      engine::ContextScope scope(*w.ctx);
+      CopyOf(w, *p[2]).ThisPlayerHasFinish = true;
+      CopyOf(w, *p[3]).ThisPlayerHasFinish = true;
+    }
+    // No one left to watch: the camera stays where it is.
+    PressNext(w);
+    ExpectFollowing(w, *p[2]);
+    Leave(p);
   }
-  StartWatching(w);
-  ExpectFollowing(w, *p[2]);
-  PressNext(w);
-  ExpectFollowing(w, *p[3]);
-  // The step lands on Bruno, who has finished: the first still playing instead.
-  PressNext(w);
-  ExpectFollowing(w, *p[2]);
-  {
-    engine::ContextScope scope(*w.ctx);
-    CopyOf(w, *p[2]).ThisPlayerHasFinish = true;
-    CopyOf(w, *p[3]).ThisPlayerHasFinish = true;
-  }
-  // No one left to watch: the camera stays where it is.
-  PressNext(w);
-  ExpectFollowing(w, *p[2]);
 }
 
 TEST_F(EspectadorOnlineTest, EachLossOfTheFollowedPlayerMovesTheCameraOnce) {
