@@ -43,8 +43,8 @@ class pausa : public engine::Component, public engine::net::RoomCallbacks {
   // local player's death, menu open or not: time and sound run again and the cameras re-read
   // the sensitivities.
   void Paused(bool pausar);
-  // Leaves the game: online, off the room service; then LeaveGame (which normally leads to
-  // BackToMenu).
+  // Leaves the game: online, off the room service; time and sound run again; then LeaveGame
+  // (which normally leads to BackToMenu).
   void AbandonarPartida();
   // The menu, through the loading scene; time and sound run again.
   void BackToMenu();
@@ -60,8 +60,6 @@ class pausa : public engine::Component, public engine::net::RoomCallbacks {
   // An online game's disconnect is this menu's to answer (it has the panel); the lobby's
   // return to the menu then stands aside.
   bool HandlesDisconnect() const;
-  bool abandonar() const { return abandonar_; }
-  bool endGame() const { return endGame_; }
 
   void OnDisconnected(engine::net::DisconnectCause cause) override;
 

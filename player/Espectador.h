@@ -11,6 +11,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
 #include "engine/ui/Text.h"
+#include "player/Boton.h"
 
 namespace engine {
 class Transform;
@@ -25,8 +26,8 @@ class RigCameraControl;
 
 class Espectador : public engine::Component {
  public:
-  // The touch pack of the spectator (its next-player button).
-  static constexpr int kSpectatorPack = 2;
+  // The touch pack of the spectator (its next-player button), shared with the turret.
+  static constexpr int kSpectatorPack = PackBoton::kTurret;
 
   // Shows the followed player's name.
   engine::Ref<engine::Text> nameTxt;
