@@ -70,6 +70,7 @@
 #include "multiplayer/SmoothSyncMovement.h"
 #include "multiplayer/VoiceManager.h"
 #include "player/Customize.h"
+#include "player/Espectador.h"
 #include "player/FallingObj.h"
 #include "player/JetPack.h"
 #include "player/ManageLocation.h"
@@ -147,7 +148,7 @@ void RegisterGameTypes() {
   RegisterAll<OrbitRig, cam, RigCameraControl, ManagePostProcessing, skybox, SetFade, ShakeSetting,
               ShakeCamera, rayo, pointer, newPointer, PointerName, PointerManage>();
   RegisterAll<controlador, Customize, inputMobile, interactuar, motor, myJoystick, Posicionar>();
-  RegisterAll<FallingObj, SetPos, climb, ledge, falling>();
+  RegisterAll<FallingObj, SetPos, climb, ledge, falling, Espectador>();
   RegisterAll<bed, JetPack>();
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement, MenuMultiplayer>();
   RegisterAll<VoiceManager, Permiso>();

@@ -4,19 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
-#include "engine/net/RoomClient.h"
-#include "frame/SaveLoad.h"
+#include "frame/SceneChain.h"
 
 namespace cumbre {
-
-void LoadThroughLoadingScene(engine::Context& context, int id) {
-  if (SaveLoad* save = SaveLoad::Save.get().get()) {
-    save->SceneToLoadIndex = id;
-  } else {
-    engine::log::Error("no SaveLoad to hold scene id {}; the loading scene loads the menu", id);
-  }
-  engine::SceneManager::Of(context).LoadScene(LoadScene::kLoadingScene);
-}
 
 void LoadScene::Load(std::string nameScene) {
   operacion_ = engine::SceneManager::Of(context()).LoadSceneAsync(nameScene);
@@ -36,9 +26,7 @@ void LoadScene::BackToMenu() {
 }
 
 void LoadScene::Disconned() {
-  if (!SaveLoad::multijugador.get()) return;
-  auto* room = context().Find<engine::net::RoomClient>();
-  if (room && room->IsConnected()) room->Disconnect();
+  LeaveRoomService(context());
 }
 
 void LoadScene::Describe(engine::TypeBuilder<LoadScene>& t) {

@@ -12,9 +12,6 @@ namespace cumbre {
 
 class LoadScene : public engine::Component {
  public:
-  // The loading scene, which loads the scene whose id SaveLoad holds.
-  static constexpr const char* kLoadingScene = "Load";
-
   // Starts loading `nameScene` in the background, held back until ActivarEscena.
   void Load(std::string nameScene);
   // Lets the loaded scene become active; nothing before a load has started.
@@ -29,9 +26,5 @@ class LoadScene : public engine::Component {
  private:
   std::shared_ptr<engine::SceneLoadOperation> operacion_;
 };
-
-// Asks the loading scene to load the scene of table id `id`. Without a SaveLoad the id cannot
-// be handed over, and the loading scene then loads the menu.
-void LoadThroughLoadingScene(engine::Context& context, int id);
 
 }  // namespace cumbre

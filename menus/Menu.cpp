@@ -4,44 +4,19 @@
 #include <optional>
 
 #include "engine/core/Context.h"
-#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Registry.h"
 #include "engine/platform/Platform.h"
-#include "engine/render/RenderSettings.h"
-#include "frame/ManageEvent.h"
 #include "frame/SaveLoad.h"
-#include "menus/LoadScene.h"
+#include "frame/SceneChain.h"
+#include "frame/Settings.h"
 
 namespace cumbre {
 
 namespace {
 
 constexpr float kDefaultSensibilidad = 2;
-constexpr int kFps60 = 60;
-constexpr int kFps30 = 30;
-
-std::optional<PlayerPrefsData::Data> Saved(const char* key) {
-  SaveLoad* save = SaveLoad::Save.get().get();
-  return save ? save->GetData(key) : std::nullopt;
-}
-
-template <class T>
-T SavedOr(const char* key, T absent) {
-  std::optional<PlayerPrefsData::Data> data = Saved(key);
-  const T* value = data ? std::get_if<T>(&*data) : nullptr;
-  return value ? *value : absent;
-}
-
-void Store(const char* key, PlayerPrefsData::Data value) {
-  SaveLoad* save = SaveLoad::Save.get().get();
-  if (!save) {
-    engine::log::Error("no SaveLoad: setting '{}' applies to this run only", key);
-    return;
-  }
-  save->SaveData(key, value);
-}
 
 }  // namespace
 
@@ -50,46 +25,36 @@ void Menu::OnCreate() {
 }
 
 void Menu::FillControls() {
-  if (calidad) calidad->SetValue(SavedOr<int32_t>("calidad", 0));
-  if (fps) fps->SetValue(SavedOr<int32_t>("fps", 0));
-  if (sensibilidad) sensibilidad->SetValue(SavedOr<float>("sensibilidad", kDefaultSensibilidad));
-  if (region) region->SetValue(std::clamp(SavedOr<int32_t>("region", 0), 0, kMaxRegion));
-  if (std::optional<PlayerPrefsData::Data> saved = Saved("nombre")) {
+  if (region) {
+    region->SetValue(std::clamp(settings::SavedOr<int32_t>("region", 0), 0, kMaxRegion));
+  }
+  if (std::optional<PlayerPrefsData::Data> saved = settings::Saved("nombre")) {
     if (const auto* name = std::get_if<std::string>(&*saved)) {
       if (nombre) nombre->SetText(*name);
       SaveLoad::nombre = *name;
     }
   }
-  if (idioma) idioma->SetValue(SavedOr<int32_t>("idioma", 0));
+  settings::FillControls({idioma, calidad, fps, sensibilidad}, kDefaultSensibilidad);
 }
 
 void Menu::Idioma(int amount) {
-  Store("idioma", int32_t{amount});
-  SaveLoad::idioma = amount;
-  ManageEvent::Emit(&ManageEvent::UpdateLanguage, "UpdateLanguage");
+  settings::Idioma(amount);
 }
 
 void Menu::Sensibilidad(float value) {
-  Store("sensibilidad", value);
-  SaveLoad::sensibilidad = value;
+  settings::Sensibilidad(value);
 }
 
 void Menu::SensibilidadTurret(float value) {
-  Store("sensibilidadTurret", value);
-  SaveLoad::sensibilidadTurret = value;
+  settings::SensibilidadTurret(value);
 }
 
 void Menu::Calidad(int amount) {
-  // A level the engine refuses (and logs) is not kept either.
-  if (!engine::RenderSettings::Of(context()).SetQualityLevel(amount)) return;
-  Store("calidad", int32_t{amount});
-  SaveLoad::calidad = amount;
+  settings::Calidad(context(), amount);
 }
 
 void Menu::Fps(int amount) {
-  engine::RenderSettings::Of(context()).SetTargetFrameRate(amount == 0 ? kFps60 : kFps30);
-  Store("fps", int32_t{amount});
-  SaveLoad::fps = amount;
+  settings::Fps(context(), amount);
 }
 
 void Menu::Offline() {

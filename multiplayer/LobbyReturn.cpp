@@ -1,12 +1,16 @@
 #include "multiplayer/LobbyReturn.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
 #include "engine/net/RoomClient.h"
 #include "frame/SaveLoad.h"
+#include "frame/pausa.h"
 #include "multiplayer/MenuMultiplayer.h"
 
 namespace cumbre {
@@ -32,10 +36,19 @@ std::optional<engine::net::DisconnectCause> LobbyReturn::TakePending() {
 
 void LobbyReturn::OnDisconnected(engine::net::DisconnectCause cause) {
   lastCause_ = cause;
-  // An active lobby shows the cause itself.
-  if (!context_.world().FindComponents<MenuMultiplayer>().empty()) return;
+  // An active lobby shows the cause itself, and so does an online map's pause menu.
+  if (AnsweredInScene()) return;
   pending_ = cause;
   BackToMenu();
+}
+
+bool LobbyReturn::AnsweredInScene() const {
+  engine::ContextScope scope(context_);
+  const engine::World& world = context_.world();
+  if (!world.FindComponents<MenuMultiplayer>().empty()) return true;
+  const std::vector<pausa*> menus = world.FindComponents<pausa>();
+  return std::any_of(menus.begin(), menus.end(),
+                     [](const pausa* p) { return p->HandlesDisconnect(); });
 }
 
 void LobbyReturn::BackToMenu() {

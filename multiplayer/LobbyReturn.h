@@ -3,7 +3,8 @@
 // menu scene (in a map, on a loading screen): the menu scene is loaded through the loading scene
 // "Load" with the saved settings' scene to load set to 0, and the cause waits here until the
 // lobby, on its first tick, shows the panel for it. In the menu scene the lobby answers the
-// disconnect itself. One per client, installed by the lobby.
+// disconnect itself, and in an online map a pause menu with a connection-lost panel does (its
+// panel leads back to the menu). One per client, installed by the lobby.
 #include <optional>
 
 #include "engine/net/RoomCallbacks.h"
@@ -38,6 +39,8 @@ class LobbyReturn : public engine::net::RoomCallbacks {
   void OnDisconnected(engine::net::DisconnectCause cause) override;
 
  private:
+  // The active scene answers the disconnect itself.
+  bool AnsweredInScene() const;
   void BackToMenu();
 
   engine::Context& context_;

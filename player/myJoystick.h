@@ -17,12 +17,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RectTransform.h"
+#include "frame/TouchStick.h"
 
 namespace cumbre {
 
 class controlador;
 
-class myJoystick : public engine::Component {
+class myJoystick : public TouchStick {
  public:
   // Pointer id that means "free" on phones, where finger ids start at 0.
   static constexpr int kPhoneFreePointer = -1;
@@ -77,7 +78,7 @@ class myJoystick : public engine::Component {
   void OnPointerUp(const engine::Value& data);
 
   // Releases the stick: zero outputs, free pointer, fade out and knob return.
-  void ResetJoy();
+  void ResetJoy() override;
   void Lock();
   void Unlock();
   // Frees a stick left owned by a finger that is gone (phones).

@@ -87,6 +87,8 @@ class OnlineRoom {
     return true;
   }
 
+  server::InProcessService& service() { return service_; }
+
   void Run(int64_t ms) {
     for (int64_t t = 0; t < ms; t += kFrameMs) Frame();
   }
