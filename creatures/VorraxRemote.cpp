@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "creatures/VorraxController.h"
+#include "creatures/WaypointRing.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogText.h"
 #include "engine/core/Object.h"
@@ -120,10 +121,7 @@ void VorraxController::OnSetWaypoint(const engine::net::RpcCall& call) {
   if (!id) return;
   if (!FromDecider(call)) return Drop(call, kNotTheDecider, engine::log::Level::Info);
   const int value = id->AsInt();
-  const bool known =
-      value == -1 || std::any_of(wayPoints.begin(), wayPoints.end(),
-                                 [&](const Waypoint& w) { return w.idPoint == value; });
-  if (!known) return Drop(call, "no waypoint has that id");
+  if (!waypoints::Names(wayPoints, value)) return Drop(call, "no waypoint has that id");
   ApplyWaypoint(value);
 }
 
