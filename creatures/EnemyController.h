@@ -156,6 +156,8 @@ class EnemyController : public engine::Component {
   void OnSetTrain(const engine::net::RpcCall& call);
   void OnAttackTrain(const engine::net::RpcCall& call);
   void SetTarget(const std::string& namePlayer);
+  // Whether a player of the room has that nickname.
+  bool InRoom(const std::string& nickname) const;
   bool FromDecider(const engine::net::RpcCall& call) const;
   static bool StateOfKey(int key, StateEnemy& state);
 

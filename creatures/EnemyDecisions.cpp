@@ -1,6 +1,7 @@
 // The chasing enemy's decisions: the deciding client, state changes, the patrol ring, detection
 // and the train chase; and its remote calls: who may send each, what each payload must hold,
 // and what the receiver does.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -273,17 +274,25 @@ void EnemyController::OnSetTarget(const engine::net::RpcCall& call) {
   if (text.empty() || text.size() > kMaxNameLength) {
     return calls_.Drop(*this, call, "the name is empty or too long");
   }
-  const ManageGame* game = ManageGame::mg.get().get();
-  if (!game || !game->GetPlayerByName(text)) {
-    return calls_.Drop(*this, call, "no player of the room has that name");
-  }
+  if (!InRoom(text)) return calls_.Drop(*this, call, "no player of the room has that name");
   SetTarget(text);
+}
+
+bool EnemyController::InRoom(const std::string& nickname) const {
+  const engine::net::RoomClient* room = Room();
+  if (!room) return false;
+  const auto& players = room->Players();
+  return std::any_of(players.begin(), players.end(),
+                     [&](const engine::net::Player& p) { return p.nickname == nickname; });
 }
 
 void EnemyController::SetTarget(const std::string& namePlayer) {
   // The first player named is chased; the others named before the chase began are not.
   if (!owner.empty()) return;
-  target = engine::Ref<engine::Transform>(ManageGame::mg.get()->GetPlayerByName(namePlayer));
+  // Every copy takes the name, so that all see the same client deciding; a copy that does not
+  // hold that player's character yet has no one to follow, and waits for the decisions.
+  const ManageGame* game = ManageGame::mg.get().get();
+  target = engine::Ref<engine::Transform>(game ? game->GetPlayerByName(namePlayer) : nullptr);
   owner = namePlayer;
   if (namePlayer != LocalName()) return;
   canSeeTarget = true;
