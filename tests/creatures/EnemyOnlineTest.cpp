@@ -197,11 +197,13 @@ TEST_F(EnemyOnlineTest, TheMastersTrainChaseReachesEveryCopy) {
   ASSERT_TRUE(RingGoesOn(clients, 2)) << Describe();
 }
 
-// The deciding client leaves: the chased player (not the master), then a chased master. The
-// copies left behind go back to the ring under the master, none left waiting or chasing.
+// A client leaves while a player is chased: the chased player (not the master), a chased
+// master, or the master while another player is chased. The copies left behind go back to the
+// ring under the master once nobody is chased, none left waiting or chasing.
 struct LeaverCase {
   const char* name;
-  size_t chased;  // 0 the master, 1 another client
+  size_t chased;  // 0 the master, 1 and 2 the others
+  size_t leaver;
 };
 
 class EnemyLeaverTest : public EnemyOnlineTest, public ::testing::WithParamInterface<LeaverCase> {};
@@ -210,20 +212,28 @@ TEST_P(EnemyLeaverTest, WhenTheDecidingClientLeavesTheMasterResumesControl) {
   Start();
   Run(500);
   ChaserClient& chased = *clients[GetParam().chased];
+  ChaserClient& leaver = *clients[GetParam().leaver];
   IntoTheSphere(chased);
   ASSERT_TRUE(RunUntil([&] { return AllChasing(chased.nickname()); })) << Describe();
   std::vector<ChaserClient*> stay;
   for (ChaserClient* c : clients) {
-    if (c != &chased) stay.push_back(c);
+    if (c != &leaver) stay.push_back(c);
   }
-  chased.room->LeaveRoom();
+  leaver.room->LeaveRoom();
+  if (&leaver != &chased) {
+    // The chased player's client goes on deciding, and lets go when its player runs off.
+    Run(1000);
+    ASSERT_TRUE(AllChasing(chased.nickname(), stay)) << Describe();
+    Away(chased);
+  }
   ASSERT_TRUE(RunUntil([&] { return AllIn(StateEnemy::Patrol, "", stay); }, 3000)) << Describe();
   EXPECT_TRUE(RingGoesOn(stay, 2)) << Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Enemy, EnemyLeaverTest,
-                         ::testing::Values(LeaverCase{"TheChasedPlayer", 1},
-                                           LeaverCase{"TheChasedMaster", 0}),
+                         ::testing::Values(LeaverCase{"TheChasedPlayer", 1, 1},
+                                           LeaverCase{"TheChasedMaster", 0, 0},
+                                           LeaverCase{"TheMasterWhileAnotherIsChased", 2, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EnemyOnlineTest, CallsFromAClientThatDoesNotDecideOrWithBadPayloadsAreDropped) {
