@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +94,35 @@ TEST(CourseChaserTest, TheEnemyStrikesTheTrainTheBotRidesAndTheBotFinishes) {
   for (const auto& entry : log.entries())
     EXPECT_LT(entry.level, engine::log::Level::Warn) << entry.text;
   ctx.journal().SetSink({});
+}
+
+// The run's events file: one "enemy" record for each change of the enemy's state, in order.
+TEST(CourseChaserTest, TheEventsFileHoldsOneRecordPerStateChange) {
+  const std::filesystem::path events =
+      std::filesystem::path(::testing::TempDir()) / "chaser.events.jsonl";
+  app::RunOptions options;
+  options.scene = (std::filesystem::path(CUMBRE_SOURCE_DIR) / "scenes" / "course.json").string();
+  options.baseFolder = CUMBRE_SOURCE_DIR;
+  options.seconds = 12;
+  options.logLevel = "warn";
+  options.eventsFile = events.string();
+  ASSERT_EQ(app::Run(options), 0);
+  std::ifstream in(events);
+  std::vector<std::string> states;
+  for (std::string line; std::getline(in, line);) {
+    const nlohmann::json r = nlohmann::json::parse(line);
+    if (r.value("kind", "") != "enemy") continue;
+    EXPECT_EQ(r.value("enemy", ""), "Chaser");
+    if (!states.empty()) {
+      EXPECT_NE(r.value("state", ""), states.back()) << line;
+    }
+    states.push_back(r.value("state", ""));
+  }
+  // It rests where it stands, then goes round its ring: each move passes through Wait.
+  ASSERT_GE(states.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(states.begin(), states.begin() + 6),
+            (std::vector<std::string>{"Wait", "Idle", "Wait", "Patrol", "Wait", "Idle"}));
+  std::filesystem::remove(events);
 }
 
 }  // namespace
