@@ -18,6 +18,8 @@
 #include "camera/rayo.h"
 #include "camera/skybox.h"
 #include "creatures/ChaseSound.h"
+#include "creatures/EnemyController.h"
+#include "creatures/EnemyHealth.h"
 #include "creatures/ManageAI.h"
 #include "creatures/VorraxController.h"
 #include "engine/core/Registry.h"
@@ -159,6 +161,7 @@ void RegisterGameTypes() {
   RegisterAll<SoundManager, SetVolume, SetListener, RandomSound, SoundNpc>();
   RegisterAll<step, myObject, handleIk, ManageLocation>();
   RegisterAll<VorraxController, ChaseSound, ManageAI>();
+  RegisterAll<EnemyController, EnemyHealth>();
   RegisterAll<engine::SplineLocomotive, LocomotoraLever, LocomotoraMultiplayer, LocomotoraUpgrade,
               TrainAttachPassenger, Tren, ColTrain, HitByTrain, ForceTrainStay, ColliderPassenger,
               LocationTrain, PaintTrain>();

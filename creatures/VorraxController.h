@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "creatures/CreatureCalls.h"
 #include "creatures/StateEnemy.h"
 #include "creatures/Waypoint.h"
 #include "engine/core/Component.h"
@@ -24,7 +25,6 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/net/CallDrops.h"
 
 namespace engine {
 class Animator;
@@ -221,14 +221,14 @@ class VorraxController : public engine::Component {
             engine::log::Level level = engine::log::Level::Warn);
   // The call's one argument when there is exactly one, of a kind `accepts` takes; else null,
   // with the call dropped.
-  template <class Accepts>
-  const engine::Value* OneArgument(const engine::net::RpcCall& call, Accepts accepts);
+  const engine::Value* OneArgument(const engine::net::RpcCall& call,
+                                   bool (*accepts)(const engine::Value&));
 
   engine::Ref<engine::NavAgent> agent_;
   engine::Ref<Eventos> eventos_;
   // The key of the state call this client sent and has not seen come back; kNoKey: none.
   int pendingKey_ = kNoKey;
-  engine::net::CallDrops drops_;
+  CreatureCalls calls_{"VorraxController"};
 };
 
 }  // namespace cumbre

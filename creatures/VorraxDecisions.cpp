@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "camera/cam.h"
+#include "creatures/Sight.h"
 #include "creatures/VorraxController.h"
+#include "creatures/WaypointRing.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
@@ -12,8 +14,6 @@
 #include "engine/nav/NavAgent.h"
 #include "engine/net/NetworkView.h"
 #include "engine/net/RoomClient.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "frame/ManageGame.h"
 #include "frame/SaveLoad.h"
 #include "frame/TrainLink.h"
@@ -76,15 +76,7 @@ void VorraxController::ApplyState(StateEnemy state) {
 }
 
 int VorraxController::GetIdWayPoint() {
-  const int count = static_cast<int>(wayPoints.size());
-  if (count < 2) return -1;
-  for (int i = 0; i < count; ++i) {
-    actualWaypoint = ((actualWaypoint + 1) % count + count) % count;
-    const Waypoint& w = wayPoints[static_cast<size_t>(actualWaypoint)];
-    // An empty slot has nowhere to go.
-    if (w.disponible && w.point) return w.idPoint;
-  }
-  return -1;
+  return waypoints::GetIdWayPoint(wayPoints, actualWaypoint);
 }
 
 void VorraxController::SetWaypoint() {
@@ -100,23 +92,16 @@ void VorraxController::ApplyWaypoint(int idWaypoint) {
   stopDistance = 0;
   speedAgent = 0;
   waypoint = {};
-  if (idWaypoint == -1) return;
-  for (Waypoint& w : wayPoints) {
-    if (w.idPoint != idWaypoint) continue;
-    w.disponible = true;
-    stopDistance = w.stopDistance;
-    speedAgent = w.speed;
-    waypoint = w.point;
-    return;
-  }
+  const int index = waypoints::GetWaypointById(wayPoints, idWaypoint);
+  if (index < 0) return;
+  const Waypoint& w = wayPoints[static_cast<size_t>(index)];
+  stopDistance = w.stopDistance;
+  speedAgent = w.speed;
+  waypoint = w.point;
 }
 
 void VorraxController::SetPointAvailable(int idWaypoint) {
-  for (Waypoint& w : wayPoints) {
-    if (w.idPoint != idWaypoint) continue;
-    w.disponible = true;
-    return;
-  }
+  waypoints::SetPointAvailable(wayPoints, idWaypoint, waypoints::Marks::First);
 }
 
 engine::Vec3 VorraxController::SphereCenter() const {
@@ -136,16 +121,7 @@ void VorraxController::CheckTargetVisible() {
 }
 
 engine::Transform* VorraxController::FindPlayerInSphere() const {
-  if (playerTag.empty()) return nullptr;
-  const auto hits =
-      engine::PhysicsWorld::Of(context()).OverlapSphere(SphereCenter(), radio, layerHit);
-  for (const engine::Collider* hit : hits) {
-    const std::string& tag = hit->object().tag();
-    if (std::find(playerTag.begin(), playerTag.end(), tag) != playerTag.end()) {
-      return &hit->object().transform();
-    }
-  }
-  return nullptr;
+  return FindTaggedInSphere(context(), SphereCenter(), radio, layerHit, playerTag);
 }
 
 bool VorraxController::Nominate(engine::Transform& found) {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "creatures/VorraxController.h"
+#include "creatures/WaypointRing.h"
 #include "engine/core/Log.h"
-#include "engine/core/LogText.h"
 #include "engine/core/Object.h"
 #include "engine/core/Value.h"
 #include "engine/net/NetworkView.h"
@@ -28,14 +28,8 @@ constexpr std::pair<int, StateEnemy> kStateDic[] = {{1, StateEnemy::Idle},
                                                     {5, StateEnemy::Wait},
                                                     {6, StateEnemy::Train}};
 
-bool IsInt(const Value& v) {
-  return v.kind() == Value::Kind::Int;
-}
 bool IsBool(const Value& v) {
   return v.kind() == Value::Kind::Bool;
-}
-bool IsString(const Value& v) {
-  return v.kind() == Value::Kind::String;
 }
 bool IsNumber(const Value& v) {
   return v.kind() == Value::Kind::Float || v.kind() == Value::Kind::Int;
@@ -75,22 +69,14 @@ void VorraxController::ListenRemoteCalls() {
   listen(kSetDamageRpc, &VorraxController::OnSetDamage, engine::RemoteSenders::Anyone);
 }
 
-template <class Accepts>
-const Value* VorraxController::OneArgument(const engine::net::RpcCall& call, Accepts accepts) {
-  if (call.args.size() != 1 || !accepts(call.args[0])) {
-    Drop(call, "the payload is not one argument of the call's kind");
-    return nullptr;
-  }
-  return &call.args[0];
+const Value* VorraxController::OneArgument(const engine::net::RpcCall& call,
+                                           bool (*accepts)(const Value&)) {
+  return calls_.OneArgument(*this, call, accepts);
 }
 
 void VorraxController::Drop(const engine::net::RpcCall& call, const char* why,
                             engine::log::Level level) {
-  if (!drops_.First(call.sender.actor, call.method)) return;
-  engine::log::Write(level,
-                     fmt::format("'{}' VorraxController: \"{}\" from {} (actor {}) dropped: {}",
-                                 object().name(), engine::LogText(call.method),
-                                 engine::LogText(call.sender.nickname), call.sender.actor, why));
+  calls_.Drop(*this, call, why, level);
 }
 
 bool VorraxController::FromDecider(const engine::net::RpcCall& call) const {
@@ -99,13 +85,11 @@ bool VorraxController::FromDecider(const engine::net::RpcCall& call) const {
 }
 
 bool VorraxController::FromMaster(const engine::net::RpcCall& call) const {
-  const engine::net::RoomClient* room = Room();
-  const engine::net::Player* master = room ? room->MasterClient() : nullptr;
-  return master && call.sender.actor == master->actor;
+  return SentByMaster(Room(), call);
 }
 
 void VorraxController::OnSetState(const engine::net::RpcCall& call) {
-  const Value* key = OneArgument(call, IsInt);
+  const Value* key = OneArgument(call, IsIntValue);
   if (!key) return;
   // Whatever this client decided last has come back, or been overtaken: it may decide again.
   pendingKey_ = kNoKey;
@@ -116,19 +100,16 @@ void VorraxController::OnSetState(const engine::net::RpcCall& call) {
 }
 
 void VorraxController::OnSetWaypoint(const engine::net::RpcCall& call) {
-  const Value* id = OneArgument(call, IsInt);
+  const Value* id = OneArgument(call, IsIntValue);
   if (!id) return;
   if (!FromDecider(call)) return Drop(call, kNotTheDecider, engine::log::Level::Info);
   const int value = id->AsInt();
-  const bool known =
-      value == -1 || std::any_of(wayPoints.begin(), wayPoints.end(),
-                                 [&](const Waypoint& w) { return w.idPoint == value; });
-  if (!known) return Drop(call, "no waypoint has that id");
+  if (!waypoints::Names(wayPoints, value)) return Drop(call, "no waypoint has that id");
   ApplyWaypoint(value);
 }
 
 void VorraxController::OnSetTarget(const engine::net::RpcCall& call) {
-  const Value* name = OneArgument(call, IsString);
+  const Value* name = OneArgument(call, IsStringValue);
   if (!name) return;
   if (name->AsString().empty() || name->AsString().size() > kMaxNameLength) {
     return Drop(call, "the name is empty or too long");

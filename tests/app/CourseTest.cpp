@@ -251,8 +251,16 @@ TEST_F(CourseTest, TheBotPullsTheTrainsLeverRidesALapAndSpendsItsScrapOnSpeed) {
   EXPECT_TRUE(bot->finished());
   EXPECT_EQ(bot->reached(), static_cast<int>(route->waypoints.size()));
   EXPECT_EQ(starts, 1);
+  // The chasing enemy's strikes on the train come in between, and the train holds.
   std::vector<std::string> train;
-  for (const auto& r : Records("train")) train.push_back(r.value("what", ""));
+  for (const auto& r : Records("train")) {
+    const std::string what = r.value("what", "");
+    if (what == "train struck") {
+      EXPECT_GT(r.value("health", 0.0f), 0.5f);
+    } else {
+      train.push_back(what);
+    }
+  }
   EXPECT_EQ(train, (std::vector<std::string>{"rider on", "lever pulled", "station open",
                                              "scrap spent", "level up", "scrap spent", "level up",
                                              "scrap spent", "level up"}));
