@@ -30,10 +30,17 @@ namespace {
 
 constexpr float kRouteFrame = 1.0f / 60;
 
-// The route from its first waypoint named `name`, with the character where the waypoint before
-// it stands (before the objects to claim, which stand above the ground).
-void StartRouteAt(app::BotRoute& route, engine::Object& character, const std::string& name) {
+// The route from its first waypoint named `name` up to the one before `until`, with the character
+// where the waypoint before `name` stands (before the objects to claim, which stand above the
+// ground).
+void StartRouteAt(app::BotRoute& route, engine::Object& character, const std::string& name,
+                  const std::string& until) {
   std::vector<app::BotWaypoint>& all = route.waypoints;
+  const auto end = std::find_if(all.begin(), all.end(), [&](const app::BotWaypoint& w) {
+    return w.point->object().name() == until;
+  });
+  ASSERT_NE(end, all.end()) << until;
+  all.erase(end, all.end());
   size_t first = 0;
   while (first < all.size() && all[first].point->object().name() != name) ++first;
   ASSERT_LT(first, all.size()) << name;
@@ -65,7 +72,7 @@ TEST(CourseChaserTest, TheEnemyStrikesTheTrainTheBotRidesAndTheBotFinishes) {
   ASSERT_NE(game, nullptr);
   app::BotRoute* route = app::FindRoute(ctx);
   ASSERT_NE(route, nullptr);
-  ASSERT_NO_FATAL_FAILURE(StartRouteAt(*route, *game->jugador, "Scrap1"));
+  ASSERT_NO_FATAL_FAILURE(StartRouteAt(*route, *game->jugador, "Scrap1", "SummitWP0"));
   app::BotDriver bot(ctx, *input, *route);
   for (float t = 0; t < 80 && !bot.finished(); t += kRouteFrame) {
     bot.BeforeFrame();
