@@ -294,6 +294,7 @@ void OnlineRace::Summary(Client& c) {
       c.room->IsMasterClient() ? ", master" : "", StageName(c.stage), reached,
       reached == 1 ? "" : "s", complete ? ", route complete" : "", others.size(),
       others.size() == 1 ? "" : "s", c.watch->metres());
+  engine::log::Info("{} '{}': {}", c.context->name(), c.nickname, RaceLine(*c.context, false));
   c.context->journal().Record("client summary", {{"nickname", c.nickname},
                                                  {"actor", c.room->LocalActor()},
                                                  {"stage", StageName(c.stage)},

@@ -285,7 +285,7 @@ void GameStatus::UpdateScore(const std::string& name, int end, int time) {
   }
   if (end != 1 || Contains(ListPlayerfinish, name)) return;
   ListPlayerfinish.push_back(name);
-  Record("finish", {{"nickname", name}, {"time", time}});
+  Record("finish", {{"nickname", name}, {"seconds", time}});
 }
 
 // ---- end of the race ----
