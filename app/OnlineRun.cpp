@@ -27,6 +27,7 @@
 #include "frame/ManageGame.h"
 #include "frame/SaveLoad.h"
 #include "multiplayer/ManagerChat.h"
+#include "multiplayer/MenuMultiplayer.h"
 
 namespace cumbre::app {
 
@@ -91,6 +92,7 @@ struct OnlineRace::Client {
   engine::net::RoomClient* room = nullptr;
   std::string nickname;
   Stage stage = Stage::Connecting;
+  MenuEntry entry = MenuEntry::Random;
   std::unique_ptr<ClientBots> bots;
   std::unique_ptr<RemoteWatch> watch;
 };
@@ -143,8 +145,13 @@ bool OnlineRace::AddClient(int index, const std::optional<std::string>& scene) {
   } else if (!StartScene(ctx, options_)) {
     return false;
   }
-  const MenuPlan plan{
-      .online = true, .name = client->nickname, .region = RegionIndex(options_.region)};
+  const MenuPlan plan{.online = true,
+                      .name = client->nickname,
+                      .region = RegionIndex(options_.region),
+                      .entry = Entry(index),
+                      .room = kRoomName,
+                      .seats = options_.clients};
+  client->entry = plan.entry;
   client->bots = std::make_unique<ClientBots>(ctx, *client->input, options_, plan);
   client->watch = std::make_unique<RemoteWatch>(ctx);
   clients_.push_back(std::move(client));
@@ -190,7 +197,17 @@ void OnlineRace::Frame() {
   ++frame_;
 }
 
+// More clients than a random room seats go through the lobby's create and join screens: the
+// first creates the room by name, the others join it once it exists.
+MenuEntry OnlineRace::Entry(int index) const {
+  if (OverServers(options_) || options_.clients <= MenuMultiplayer::kRandomRoomPlayers) {
+    return MenuEntry::Random;
+  }
+  return index == 0 ? MenuEntry::Host : MenuEntry::Guest;
+}
+
 void OnlineRace::Play(Client& c) {
+  c.bots->HoldMenus(c.entry == MenuEntry::Guest && !clients_.front()->room->InRoom());
   c.bots->BeforeFrame();
   c.context->Step(1.0f / static_cast<float>(options_.fps));
   c.bots->AfterFrame();

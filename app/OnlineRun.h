@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MenuBot.h"
 #include "server/InProcessService.h"
 
 namespace engine {
@@ -52,6 +53,7 @@ class OnlineRace {
   bool AddScene(engine::Context& ctx, const std::string& scene) const;
   std::unique_ptr<engine::net::ClientTransport> Transport();
   void Seated(Client& c);
+  MenuEntry Entry(int index) const;
   void Play(Client& c);
   void Start(size_t index);
   void Join(size_t index);
