@@ -93,6 +93,8 @@ struct OnlineRace::Client {
   std::string nickname;
   Stage stage = Stage::Connecting;
   MenuEntry entry = MenuEntry::Random;
+  // Wall time of the client's last frame.
+  double frameSeconds = 0;
   std::unique_ptr<ClientBots> bots;
   std::unique_ptr<RemoteWatch> watch;
 };
@@ -189,9 +191,12 @@ std::unique_ptr<engine::net::ClientTransport> OnlineRace::Transport() {
 
 void OnlineRace::Frame() {
   for (size_t i = 0; i < clients_.size(); ++i) {
+    const auto start = std::chrono::steady_clock::now();
     engine::ContextScope scope(*clients_[i]->context);
     Start(i);
     Play(*clients_[i]);
+    clients_[i]->frameSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   service_.Advance(NetworkMs(frame_ + 1) - NetworkMs(frame_));
   ++frame_;
@@ -274,6 +279,10 @@ int64_t OnlineRace::NetworkMs(long frame) const {
 bool OnlineRace::EveryonePlaying() const {
   return std::all_of(clients_.begin(), clients_.end(),
                      [](const auto& c) { return c->stage == Stage::Playing; });
+}
+
+double OnlineRace::FrameSeconds(size_t index) const {
+  return clients_.at(index)->frameSeconds;
 }
 
 engine::Context& OnlineRace::ClientContext(size_t index) const {

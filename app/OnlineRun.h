@@ -45,6 +45,8 @@ class OnlineRace {
   server::InProcessService& service() { return service_; }
   size_t ClientCount() const { return clients_.size(); }
   engine::Context& ClientContext(size_t index) const;
+  // Wall seconds the client's last frame took (its start-up, bot and game step).
+  double FrameSeconds(size_t index) const;
 
  private:
   struct Client;
