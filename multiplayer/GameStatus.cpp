@@ -248,6 +248,12 @@ void GameStatus::PlayerPropertiesChanged(const engine::net::Player& player,
                                          const engine::PropertyTable& changed) {
   if (player.isLocal) return;
   const std::optional<int32_t> status = IntProperty(changed, keys::kStatus);
+  const ManageGame* game = Game();
+  if (status && game && game->startGame == 0) {
+    engine::log::Warn("'{}': a finish reported before the race started; ignored",
+                      engine::LogText(player.nickname));
+    return;
+  }
   if (!status) {
     if (changed.contains(std::string(keys::kStatus))) {
       engine::log::Warn("'{}': a \"Status\" of {} that is not a whole number; ignored",
@@ -290,8 +296,10 @@ void GameStatus::UpdateScore(const std::string& name, int end, int time) {
 
 // ---- end of the race ----
 
+// Only a race that has started can be over.
 void GameStatus::CheckScore() {
-  if (isCelebrating || over_) return;
+  const ManageGame* game = Game();
+  if (isCelebrating || over_ || !game || game->startGame == 0) return;
   const bool done = std::all_of(score.begin(), score.end(),
                                 [](const PlayerScore& s) { return s.termino || s.abandono; });
   if (!done) return;

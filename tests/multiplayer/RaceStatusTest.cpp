@@ -285,6 +285,26 @@ TEST_F(RaceStatusTest, APeersFinishReportsAreCheckedAndCountedOnce) {
             (std::vector<std::string>{"Bruno456", "Carla789"}));
 }
 
+// Nobody finishes a race that has not started: an early report is dropped, and the race ends
+// only with the real finishes.
+TEST_F(RaceStatusTest, AFinishReportedBeforeTheStartEndsNothing) {
+  ThreeOnTheCourse();
+  clients_[1]->room->SetLocalPlayerProperties({{"Status", engine::Value(int32_t{1})}});
+  Run(500);
+  for (size_t i : {0u, 2u}) {
+    EXPECT_FALSE(Status(*clients_[i]).over()) << clients_[i]->nickname();
+    EXPECT_TRUE(Status(*clients_[i]).ListPlayerfinish.empty());
+  }
+  Start(*clients_[0]);
+  Run(1500);
+  for (CourseClient* c : clients_) Finish(*c);
+  Run(2500);
+  for (CourseClient* c : clients_) {
+    EXPECT_TRUE(Status(*c).over());
+    EXPECT_EQ(Status(*c).Board().size(), 3u);
+  }
+}
+
 // Single-player: one entry; the finish runs the celebration, which ends the race.
 class SoloRaceTest : public ::testing::Test {
  protected:
