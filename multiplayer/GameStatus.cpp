@@ -63,27 +63,32 @@ void GameStatus::OnStart() {
 }
 
 void GameStatus::OnActivate() {
-  ManageEvent* hub = ManageEvent::Hub();
-  if (!hub || listening_) return;
-  hub->StartGame.AddListener(this, &GameStatus::StartGame);
-  hub->FinishGame.AddListener(this, &GameStatus::FinishGame);
-  hub->PlayerEnterRoom.AddListener(this, &GameStatus::PlayerJoined);
-  hub->PlayerLeftRoom.AddListener(this, &GameStatus::PlayerLeft);
-  hub->RoomPropertiesUpdate.AddListener(this, &GameStatus::RoomPropertiesChanged);
-  hub->UpdatePlayerProperties.AddListener(this, &GameStatus::PlayerPropertiesChanged);
-  listening_ = true;
+  Listen(true);
 }
 
 void GameStatus::OnDeactivate() {
+  Listen(false);
+}
+
+template <class Event, class Method>
+void GameStatus::Follow(Event& event, Method method, bool on) {
+  if (on) {
+    event.AddListener(this, method);
+  } else {
+    event.RemoveListener(this, method);
+  }
+}
+
+void GameStatus::Listen(bool on) {
   ManageEvent* hub = ManageEvent::Hub();
-  if (!hub || !listening_) return;
-  hub->StartGame.RemoveListener(this, &GameStatus::StartGame);
-  hub->FinishGame.RemoveListener(this, &GameStatus::FinishGame);
-  hub->PlayerEnterRoom.RemoveListener(this, &GameStatus::PlayerJoined);
-  hub->PlayerLeftRoom.RemoveListener(this, &GameStatus::PlayerLeft);
-  hub->RoomPropertiesUpdate.RemoveListener(this, &GameStatus::RoomPropertiesChanged);
-  hub->UpdatePlayerProperties.RemoveListener(this, &GameStatus::PlayerPropertiesChanged);
-  listening_ = false;
+  if (!hub || listening_ == on) return;
+  Follow(hub->StartGame, &GameStatus::StartGame, on);
+  Follow(hub->FinishGame, &GameStatus::FinishGame, on);
+  Follow(hub->PlayerEnterRoom, &GameStatus::PlayerJoined, on);
+  Follow(hub->PlayerLeftRoom, &GameStatus::PlayerLeft, on);
+  Follow(hub->RoomPropertiesUpdate, &GameStatus::RoomPropertiesChanged, on);
+  Follow(hub->UpdatePlayerProperties, &GameStatus::PlayerPropertiesChanged, on);
+  listening_ = on;
 }
 
 engine::net::RoomClient* GameStatus::Room() const {

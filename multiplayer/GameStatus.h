@@ -101,6 +101,9 @@ class GameStatus : public engine::Component {
   static void Describe(engine::TypeBuilder<GameStatus>& t);
 
  private:
+  template <class Event, class Method>
+  void Follow(Event& event, Method method, bool on);
+  void Listen(bool on);
   engine::net::RoomClient* Room() const;
   bool Online() const;
   void Begin();
