@@ -28,7 +28,7 @@ struct MenuPlan {
   int region = 0;    // chosen where a step's option is -1
   MenuEntry entry = MenuEntry::Random;
   std::string room{};  // typed where a step's text is "$room"
-  int seats = 0;     // the clients the room must seat (a step's option -2)
+  int seats = 0;       // the clients the room must seat (a step's option -2)
 };
 
 class MenuBot {
