@@ -287,14 +287,16 @@ void GameStatus::OtherFinished(const std::string& nickname) {
   if (player->posCamEspectador) player->posCamEspectador->object().SetActive(false);
 }
 
-// A repeated report of the same finish lists the player once.
+// A finish is final: a later report of the same player changes nothing, so the player is listed
+// once, with the time of its finish.
 void GameStatus::UpdateScore(const std::string& name, int end, int time) {
+  if (Contains(ListPlayerfinish, name)) return;
   for (PlayerScore& entry : score) {
     if (entry.name != name) continue;
     entry.tiempo = time;
     entry.termino = end == 1;
   }
-  if (end != 1 || Contains(ListPlayerfinish, name)) return;
+  if (end != 1) return;
   ListPlayerfinish.push_back(name);
   Record("finish", {{"nickname", name}, {"seconds", time}});
 }

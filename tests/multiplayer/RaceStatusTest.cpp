@@ -245,7 +245,8 @@ TEST_F(RaceStatusTest, APlayerAloneWaitsUntilSomebodyJoinsAndTheRoomClosesOnce) 
   }
 }
 
-// A peer's "Status" and "Time" are its own to write, and may be anything: each report is checked.
+// A peer's "Status" and "Time" are its own to write, and may be anything: each report is checked,
+// and a finish is final (a later report neither moves its time nor takes it back).
 TEST_F(RaceStatusTest, APeersFinishReportsAreCheckedAndCountedOnce) {
   ThreeOnTheCourse();
   Start(*clients_[0]);
@@ -268,7 +269,8 @@ TEST_F(RaceStatusTest, APeersFinishReportsAreCheckedAndCountedOnce) {
        {{"Status", engine::Value(int32_t{1})}, {"Time", engine::Value(int32_t{9})}},
        "Bruno456",
        true,
-       9},
+       0},
+      {1, {{"Status", engine::Value(int32_t{0})}}, "Bruno456", true, 0},
       {2, {{"Status", engine::Value(int32_t{1})}}, "Carla789", true, 0},
   };
   for (const Case& c : cases) {
@@ -283,6 +285,9 @@ TEST_F(RaceStatusTest, APeersFinishReportsAreCheckedAndCountedOnce) {
   }
   EXPECT_EQ(Status(*clients_[0]).ListPlayerfinish,
             (std::vector<std::string>{"Bruno456", "Carla789"}));
+  Finish(*clients_[0]);
+  Run(2500);
+  EXPECT_TRUE(Status(*clients_[0]).over());
 }
 
 // Nobody finishes a race that has not started: an early report is dropped, and the race ends
