@@ -391,8 +391,9 @@ void BotDriver::Steer(engine::Vec3 target) {
   const std::optional<engine::Vec2> spot = StickPoint();
   // The stick takes touches once it has built itself (its travel radius is known).
   if (!spot || stick_->radio <= 0) return;
-  // A press the stick did not take (it was busy or locked) is lifted and tried again.
-  if (stickDown_ && stick_->toqueId != kStickFinger) ReleaseStick();
+  // A press the stick did not take (it was busy or locked) is lifted, and tried again on a later
+  // frame: a finger cannot go down in the frame that reports its release.
+  if (stickDown_ && stick_->toqueId != kStickFinger) return ReleaseStick();
   if (!stickDown_) {
     input_.TouchBegin(kStickFinger, *spot);
     stickDown_ = true;

@@ -18,7 +18,7 @@ ClientBots::ClientBots(engine::Context& context, engine::ScriptedInput& input,
 
 void ClientBots::BeforeFrame() {
   FollowScene();
-  if (pressMenus_) menu_.BeforeFrame();
+  if (pressMenus_ && !menusHeld_) menu_.BeforeFrame();
   if (driver_) driver_->BeforeFrame();
 }
 

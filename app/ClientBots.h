@@ -27,6 +27,8 @@ class ClientBots {
   void AfterFrame();
   // Makes the character's bot for a scene that has just loaded (BeforeFrame does it too).
   void FollowScene();
+  // While held, the menu bot presses nothing (a guest waits for the room it joins by name).
+  void HoldMenus(bool held) { menusHeld_ = held; }
 
   // The character's bot of the current scene, or null.
   BotDriver* driver() const { return driver_.get(); }
@@ -36,6 +38,7 @@ class ClientBots {
   engine::ScriptedInput& input_;
   const RunOptions& options_;
   bool pressMenus_;
+  bool menusHeld_ = false;
   MenuBot menu_;
   std::unique_ptr<BotDriver> driver_;
   std::string scene_;

@@ -30,6 +30,7 @@
 #include "frame/CheckReady.h"
 #include "frame/ControlRising.h"
 #include "frame/ConvertPointToWold.h"
+#include "frame/Cronometro.h"
 #include "frame/EnableDisable.h"
 #include "frame/Eventos.h"
 #include "frame/FixGround.h"
@@ -66,9 +67,15 @@
 #include "multiplayer/ControlChat.h"
 #include "multiplayer/DataMultiplayer.h"
 #include "multiplayer/FixPos.h"
+#include "multiplayer/GameStatus.h"
 #include "multiplayer/ManagerChat.h"
 #include "multiplayer/MenuMultiplayer.h"
 #include "multiplayer/NetRotationSync.h"
+#include "multiplayer/PlayerCount.h"
+#include "multiplayer/PlayersStatus.h"
+#include "multiplayer/RaceGate.h"
+#include "multiplayer/Score.h"
+#include "multiplayer/ScoreSettings.h"
 #include "multiplayer/SmoothSyncMovement.h"
 #include "multiplayer/VoiceManager.h"
 #include "player/Customize.h"
@@ -155,6 +162,7 @@ void RegisterGameTypes() {
   RegisterAll<DataMultiplayer, NetRotationSync, SmoothSyncMovement, MenuMultiplayer>();
   RegisterAll<VoiceManager, Permiso>();
   RegisterAll<ControlChat, ManagerChat, FixPos>();
+  RegisterAll<Cronometro, GameStatus, Score, ScoreSettings, PlayerCount, PlayersStatus, RaceGate>();
   RegisterAll<SeleccionarJugador, SeleccionarObjeto>();
   RegisterAll<Menu, LoadAsync, LoadMenu, LoadScene, ButtonClicks, Traductor, ShowMsm>();
   RegisterAll<SettingButton, SimpleButton, CustomizeButton, SetColor>();

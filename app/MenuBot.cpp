@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -72,12 +73,53 @@ const MenuStep* MenuBot::Current() {
   if (!route_) return nullptr;
   while (index_ < route_->steps.size()) {
     const MenuStep& step = route_->steps[index_];
-    const bool skip = (step.when == MenuWhen::Alone && plan_.online) ||
-                      (step.when == MenuWhen::Online && !plan_.online);
-    if (!skip) return &step;
+    if (Plays(step.when)) return &step;
     ++index_;
   }
   return nullptr;
+}
+
+bool MenuBot::Plays(MenuWhen when) const {
+  switch (when) {
+    case MenuWhen::Always:
+      return true;
+    case MenuWhen::Alone:
+      return !plan_.online;
+    case MenuWhen::Online:
+      return plan_.online;
+    case MenuWhen::Random:
+      return plan_.online && plan_.entry == MenuEntry::Random;
+    case MenuWhen::Host:
+      return plan_.online && plan_.entry == MenuEntry::Host;
+    case MenuWhen::Guest:
+      return plan_.online && plan_.entry == MenuEntry::Guest;
+  }
+  return false;
+}
+
+std::string MenuBot::Typed(const std::string& text) const {
+  if (text == kNameToken) return plan_.name;
+  if (text == kRoomToken) return plan_.room;
+  return text;
+}
+
+// The option that seats the run is the first whose number is at least its clients (the largest
+// when none is).
+int MenuBot::Option(const engine::Dropdown& list, int option) const {
+  if (option == kRegionOption) return plan_.region;
+  if (option != kSeatsOption) return option;
+  const auto& options = list.options();
+  int largest = 0;
+  int largestSeats = -1;
+  for (size_t i = 0; i < options.size(); ++i) {
+    const int seats = std::atoi(options[i].text.c_str());
+    if (seats >= plan_.seats) return static_cast<int>(i);
+    if (seats > largestSeats) {
+      largest = static_cast<int>(i);
+      largestSeats = seats;
+    }
+  }
+  return largest;
 }
 
 bool MenuBot::Ready(const MenuStep& step) const {
@@ -107,13 +149,13 @@ bool MenuBot::Finish(const MenuStep& step) {
     auto* field = step.target->GetComponent<engine::InputField>();
     if (!field) return true;
     if (!field->isFocused()) return false;
-    field->TypeText(step.text == kNameToken ? plan_.name : step.text);
+    field->TypeText(Typed(step.text));
     return true;
   }
   auto* list = step.target->GetComponent<engine::Dropdown>();
   if (!list) return true;
   if (!list->isExpanded()) return false;
-  list->Select(step.option == kRegionOption ? plan_.region : step.option);
+  list->Select(Option(*list, step.option));
   return true;
 }
 

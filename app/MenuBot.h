@@ -10,10 +10,14 @@
 #include "engine/core/Ref.h"
 
 namespace engine {
+class Dropdown;
 class ScriptedInput;
-}
+}  // namespace engine
 
 namespace cumbre::app {
+
+// How an online client enters its room.
+enum class MenuEntry { Random, Host, Guest };
 
 // What the run asks of the menus.
 struct MenuPlan {
@@ -22,6 +26,9 @@ struct MenuPlan {
   bool online = false;
   std::string name;  // typed where a step's text is "$name"
   int region = 0;    // chosen where a step's option is -1
+  MenuEntry entry = MenuEntry::Random;
+  std::string room{};  // typed where a step's text is "$room"
+  int seats = 0;       // the clients the room must seat (a step's option -2)
 };
 
 class MenuBot {
@@ -43,6 +50,9 @@ class MenuBot {
 
   void FollowScene();
   const MenuStep* Current();
+  bool Plays(MenuWhen when) const;
+  std::string Typed(const std::string& text) const;
+  int Option(const engine::Dropdown& list, int option) const;
   bool Ready(const MenuStep& step) const;
   void Start(const MenuStep& step);
   bool Finish(const MenuStep& step);

@@ -27,6 +27,7 @@
 #include "frame/ManageGame.h"
 #include "frame/SaveLoad.h"
 #include "multiplayer/ManagerChat.h"
+#include "multiplayer/MenuMultiplayer.h"
 
 namespace cumbre::app {
 
@@ -91,6 +92,9 @@ struct OnlineRace::Client {
   engine::net::RoomClient* room = nullptr;
   std::string nickname;
   Stage stage = Stage::Connecting;
+  MenuEntry entry = MenuEntry::Random;
+  // Wall time of the client's last frame.
+  double frameSeconds = 0;
   std::unique_ptr<ClientBots> bots;
   std::unique_ptr<RemoteWatch> watch;
 };
@@ -143,8 +147,13 @@ bool OnlineRace::AddClient(int index, const std::optional<std::string>& scene) {
   } else if (!StartScene(ctx, options_)) {
     return false;
   }
-  const MenuPlan plan{
-      .online = true, .name = client->nickname, .region = RegionIndex(options_.region)};
+  const MenuPlan plan{.online = true,
+                      .name = client->nickname,
+                      .region = RegionIndex(options_.region),
+                      .entry = Entry(index),
+                      .room = kRoomName,
+                      .seats = options_.clients};
+  client->entry = plan.entry;
   client->bots = std::make_unique<ClientBots>(ctx, *client->input, options_, plan);
   client->watch = std::make_unique<RemoteWatch>(ctx);
   clients_.push_back(std::move(client));
@@ -182,15 +191,28 @@ std::unique_ptr<engine::net::ClientTransport> OnlineRace::Transport() {
 
 void OnlineRace::Frame() {
   for (size_t i = 0; i < clients_.size(); ++i) {
+    const auto start = std::chrono::steady_clock::now();
     engine::ContextScope scope(*clients_[i]->context);
     Start(i);
     Play(*clients_[i]);
+    clients_[i]->frameSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   service_.Advance(NetworkMs(frame_ + 1) - NetworkMs(frame_));
   ++frame_;
 }
 
+// More clients than a random room seats go through the lobby's create and join screens: the
+// first creates the room by name, the others join it once it exists.
+MenuEntry OnlineRace::Entry(int index) const {
+  if (OverServers(options_) || options_.clients <= MenuMultiplayer::kRandomRoomPlayers) {
+    return MenuEntry::Random;
+  }
+  return index == 0 ? MenuEntry::Host : MenuEntry::Guest;
+}
+
 void OnlineRace::Play(Client& c) {
+  c.bots->HoldMenus(c.entry == MenuEntry::Guest && !clients_.front()->room->InRoom());
   c.bots->BeforeFrame();
   c.context->Step(1.0f / static_cast<float>(options_.fps));
   c.bots->AfterFrame();
@@ -259,6 +281,10 @@ bool OnlineRace::EveryonePlaying() const {
                      [](const auto& c) { return c->stage == Stage::Playing; });
 }
 
+double OnlineRace::FrameSeconds(size_t index) const {
+  return clients_.at(index)->frameSeconds;
+}
+
 engine::Context& OnlineRace::ClientContext(size_t index) const {
   return *clients_.at(index)->context;
 }
@@ -294,6 +320,7 @@ void OnlineRace::Summary(Client& c) {
       c.room->IsMasterClient() ? ", master" : "", StageName(c.stage), reached,
       reached == 1 ? "" : "s", complete ? ", route complete" : "", others.size(),
       others.size() == 1 ? "" : "s", c.watch->metres());
+  engine::log::Info("{} '{}': {}", c.context->name(), c.nickname, RaceLine(*c.context, false));
   c.context->journal().Record("client summary", {{"nickname", c.nickname},
                                                  {"actor", c.room->LocalActor()},
                                                  {"stage", StageName(c.stage)},

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MenuBot.h"
 #include "server/InProcessService.h"
 
 namespace engine {
@@ -44,6 +45,8 @@ class OnlineRace {
   server::InProcessService& service() { return service_; }
   size_t ClientCount() const { return clients_.size(); }
   engine::Context& ClientContext(size_t index) const;
+  // Wall seconds the client's last frame took (its start-up, bot and game step).
+  double FrameSeconds(size_t index) const;
 
  private:
   struct Client;
@@ -52,6 +55,7 @@ class OnlineRace {
   bool AddScene(engine::Context& ctx, const std::string& scene) const;
   std::unique_ptr<engine::net::ClientTransport> Transport();
   void Seated(Client& c);
+  MenuEntry Entry(int index) const;
   void Play(Client& c);
   void Start(size_t index);
   void Join(size_t index);

@@ -1,6 +1,7 @@
 #include "app/Runner.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <array>
@@ -46,7 +47,10 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiTypes.h"
+#include "frame/Cronometro.h"
 #include "frame/DataBaseInventory.h"
+#include "frame/ManageGame.h"
+#include "multiplayer/GameStatus.h"
 
 namespace cumbre::app {
 
@@ -179,6 +183,37 @@ std::string CheckOnline(const RunOptions& o) {
   return {};
 }
 
+std::string BoardText(const std::vector<BoardRow>& board) {
+  std::vector<std::string> rows;
+  for (const BoardRow& row : board) {
+    rows.push_back(fmt::format("{}. {} {}{}", row.place, engine::LogText(row.nickname),
+                               Cronometro::MostrarTiempo(row.tiempo),
+                               row.finished ? "" : " (left)"));
+  }
+  return fmt::format("scoreboard: {}", fmt::join(rows, ", "));
+}
+
+std::string RaceState(const GameStatus& status) {
+  const ManageGame* game = Game();
+  if (!game || game->startGame == 0) return "the race has not started";
+  if (status.over()) return BoardText(status.Board());
+  return fmt::format("the race is not over ({} of {} finished)", status.ListPlayerfinish.size(),
+                     status.score.size());
+}
+
+std::string StopwatchText(engine::Context& ctx) {
+  const ManageGame* game = Game();
+  const Cronometro* clock = game ? game->cronometro.get() : nullptr;
+  if (!clock) return "; no stopwatch";
+  const engine::PrefsStore& prefs = ctx.prefs();
+  const std::string best = prefs.HasKey(Cronometro::kBestTimeKey)
+                               ? Cronometro::MostrarTiempo(prefs.GetInt(Cronometro::kBestTimeKey))
+                               : "none";
+  return fmt::format("; stopwatch {} (finish {}, best {})",
+                     Cronometro::MostrarTiempo(clock->segundo),
+                     Cronometro::MostrarTiempo(clock->catchTime), best);
+}
+
 int PlayHeadless(engine::Context& ctx, const RunOptions& options) {
   engine::ScriptedInput* input = PrepareClient(ctx, BaseFolder(options));
   if (!input || !StartScene(ctx, options)) return 2;
@@ -198,6 +233,15 @@ int PlayHeadless(engine::Context& ctx, const RunOptions& options) {
 }
 
 }  // namespace
+
+std::string RaceLine(engine::Context& context, bool stopwatch) {
+  engine::ContextScope scope(context);
+  const GameStatus* status = context.world().FindComponent<GameStatus>();
+  if (!status) return "no race in this scene";
+  std::string line = RaceState(*status);
+  if (stopwatch) line += StopwatchText(context);
+  return line;
+}
 
 bool OverServers(const RunOptions& options) {
   return !options.online.empty() || !options.regionsFile.empty();
@@ -332,6 +376,7 @@ int Run(const RunOptions& options) {
   }
   engine::log::Info("ran {} frames, {:.2f} s of game time", ctx.clock().frameCount(),
                     ctx.clock().time());
+  engine::log::Info("{}: {}", ctx.name(), RaceLine(ctx, true));
   ctx.prefs().Save();
   return 0;
 }

@@ -109,6 +109,11 @@ bool StartScene(engine::Context& context, const RunOptions& options);
 long FrameCount(const RunOptions& options);
 std::filesystem::path BaseFolder(const RunOptions& options);
 
+// What the client's race came to, for the end of a run: its scoreboard, ranked ("1. Ana123
+// 00:01:02, 2. Bruno456 00:01:05 (left)"), or how far the race got when it is not over; with
+// `stopwatch`, also the stopwatch's time and the device's best.
+std::string RaceLine(engine::Context& context, bool stopwatch);
+
 // Returns the process exit code: 0 when the run completed, 2 when an option is out of bounds,
 // the scene failed to load, the events file cannot be written, a client of an online run never
 // got its character, or a window run's window or screenshot failed (app/WindowRun.h).
