@@ -103,6 +103,7 @@ void BotDriver::BeforeFrame() {
   if (ledge_ != LedgeStage::None) return Ledge();
   if (!pickUpObject_.empty()) return PickUp();
   if (riding_) return Ride();
+  if (turret_.stage != TurretStage::None) return Turret();
   const BotWaypoint* waypoint = Current();
   if (!waypoint || !waypoint->point) return Finish();
   if (waypoint->action == BotAction::Tap) return Tap(*waypoint);
@@ -136,6 +137,7 @@ void BotDriver::Arrive(const BotWaypoint& waypoint) {
     StartLedge(waypoint);
   }
   if (waypoint.action == BotAction::Ride) StartRide();
+  if (waypoint.action == BotAction::Turret) StartTurret(waypoint);
   if (waypoint.action == BotAction::Hold) Hold(waypoint.item);
   if (waypoint.action == BotAction::SavePoint) TapButton(kSavePointButton);
   if (waypoint.action == BotAction::LoadPoint) TapButton(kLoadPointButton);
@@ -359,8 +361,9 @@ void BotDriver::Steer(engine::Vec3 target) {
   const std::optional<engine::Vec2> spot = StickPoint();
   // The stick takes touches once it has built itself (its travel radius is known).
   if (!spot || stick_->radio <= 0) return;
-  // A press the stick did not take (it was busy or locked) is lifted and tried again.
-  if (stickDown_ && stick_->toqueId != kStickFinger) ReleaseStick();
+  // A press the stick did not take (it was busy or locked) is lifted and tried again on the next
+  // frame: a finger cannot go up and down again in one frame.
+  if (stickDown_ && stick_->toqueId != kStickFinger) return ReleaseStick();
   if (!stickDown_) {
     input_.TouchBegin(kStickFinger, *spot);
     stickDown_ = true;
@@ -405,6 +408,7 @@ bool BotDriver::WatchDeath() {
     ledge_ = LedgeStage::None;
     pickUpObject_.clear();
     riding_ = false;
+    if (turret_.stage != TurretStage::None) EndTurret("turret dropped");
     ReleaseStick();
     ReleaseSteer();
     SetRunHeld(false);
@@ -498,15 +502,16 @@ void BotDriver::SetCrouched(bool crouched) {
 
 // A tap is down one frame and up the next, so a tap asked for while the finger is still up in
 // the air waits its turn.
-void BotDriver::TapButton(const std::string& id) {
-  taps_.push_back(id);
+void BotDriver::TapButton(const std::string& id, int pack) {
+  taps_.emplace_back(id, pack);
   FeedTaps();
 }
 
 void BotDriver::FeedTaps() {
   const uint64_t frame = context_.clock().frameCount();
   while (!taps_.empty() && frame >= tapFreeFrame_) {
-    const std::optional<engine::Vec2> point = ButtonPoint(taps_.front());
+    const std::optional<engine::Vec2> point =
+        ButtonPoint(taps_.front().first, taps_.front().second);
     taps_.pop_front();
     if (!point) continue;
     input_.TouchBegin(kTapFinger, *point);
@@ -515,22 +520,22 @@ void BotDriver::FeedTaps() {
   }
 }
 
-const Boton* BotDriver::OnFootButton(const std::string& id) const {
-  PackBoton* pack = buttons_ ? buttons_->GetPackBot(PackBoton::kOnFoot) : nullptr;
-  const Boton* button = pack ? pack->Press(id) : nullptr;
+const Boton* BotDriver::PackButton(const std::string& id, int pack) const {
+  PackBoton* buttons = buttons_ ? buttons_->GetPackBot(pack) : nullptr;
+  const Boton* button = buttons ? buttons->Press(id) : nullptr;
   return button && button->button ? button : nullptr;
 }
 
-std::optional<engine::Vec2> BotDriver::ButtonPoint(const std::string& id) const {
-  const Boton* button = OnFootButton(id);
+std::optional<engine::Vec2> BotDriver::ButtonPoint(const std::string& id, int pack) const {
+  const Boton* button = PackButton(id, pack);
   if (!button) return std::nullopt;
   const engine::RectTransform* rect = button->button->rectTransform();
   if (!rect) return std::nullopt;
   return Centre(*rect);
 }
 
-bool BotDriver::ButtonShown(const std::string& id) const {
-  const Boton* button = OnFootButton(id);
+bool BotDriver::ButtonShown(const std::string& id, int pack) const {
+  const Boton* button = PackButton(id, pack);
   return button && button->button->object().activeInHierarchy();
 }
 

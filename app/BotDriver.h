@@ -6,14 +6,18 @@
 // states entered, vaults, landings) to the log and the client's journal.
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/BotRoute.h"
 #include "engine/core/Context.h"
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "player/Boton.h"
 
 namespace engine {
 class Animator;
@@ -22,7 +26,7 @@ class ScriptedInput;
 }  // namespace engine
 
 namespace cumbre {
-struct Boton;
+class ManageTurret;
 class climb;
 class controlador;
 class inputMobile;
@@ -39,6 +43,7 @@ class BotDriver {
   static constexpr int kTapFinger = 2;
   static constexpr int kCameraFinger = 3;
   static constexpr int kSteerFinger = 4;
+  static constexpr int kAimFinger = 5;
   // A waypoint not reached in this many seconds is given up, with a warning.
   static constexpr float kGiveUpSeconds = 25;
   // The longest the bot waits for the character to stand still before a vault.
@@ -61,6 +66,12 @@ class BotDriver {
   static constexpr float kRideRestSeconds = 0.5f;
   // While dead, the bot taps the revive button this often once it shows.
   static constexpr float kReviveTapSeconds = 1;
+  // At a turret: the longest it waits to sit or to stand again, the longest it aims and fires,
+  // the hits it fires for, and the aim error within which it holds the fire button.
+  static constexpr float kTurretSeatSeconds = 2;
+  static constexpr float kTurretFireSeconds = 12;
+  static constexpr int kTurretHits = 5;
+  static constexpr float kTurretAimDegrees = 4;
 
   // `input` is the client's input source, which the bot feeds.
   BotDriver(engine::Context& context, engine::ScriptedInput& input, BotRoute& route);
@@ -80,6 +91,20 @@ class BotDriver {
     int framesLeft = 0;
     float stepPixels = 0;
     engine::Vec2 position{0, 0};
+  };
+  enum class TurretStage { None, Taking, Seating, Aiming, Leaving };
+  // At a turret: the stage and since when, what it aims at, the hits its shots made (counted by
+  // the hub's listener, which may outlive the bot), the aim finger and the fire button.
+  struct TurretRun {
+    TurretStage stage = TurretStage::None;
+    engine::Ref<ManageTurret> turret;
+    engine::Ref<engine::Transform> target;
+    float since = 0;
+    std::shared_ptr<int> hits = std::make_shared<int>(0);
+    engine::ListenerId listener = 0;
+    bool aimDown = false;
+    engine::Vec2 aimAt{0, 0};
+    bool fireHeld = false;
   };
 
   bool FindCharacter();
@@ -105,9 +130,22 @@ class BotDriver {
   void StartRide();
   void Tap(const BotWaypoint& waypoint);
   void Ride();
+  void StartTurret(const BotWaypoint& waypoint);
+  void Turret();
+  void TakeTurret();
+  void SitAtTurret();
+  void FireTurret();
+  void StandFromTurret();
+  void EndTurret(const std::string& what);
+  // Yaw (x) and pitch (y, down positive) in degrees from the turret's aim to its target.
+  std::optional<engine::Vec2> TurretAimError() const;
+  void DragAim(engine::Vec2 error);
+  void ReleaseAim();
+  void HoldFire(bool held);
+  void ListenForHits(bool on);
   bool Busy() const {
     return vault_ != VaultStage::None || !pickUpObject_.empty() || ledge_ != LedgeStage::None ||
-           riding_;
+           riding_ || turret_.stage != TurretStage::None;
   }
   void Finish();
   void Steer(engine::Vec3 target);
@@ -117,11 +155,12 @@ class BotDriver {
   void ApplyMove(BotMove move);
   void SetRunHeld(bool held);
   void SetCrouched(bool crouched);
-  void TapButton(const std::string& id);
+  void TapButton(const std::string& id, int pack = PackBoton::kOnFoot);
   void FeedTaps();
-  const Boton* OnFootButton(const std::string& id) const;
-  std::optional<engine::Vec2> ButtonPoint(const std::string& id) const;
-  bool ButtonShown(const std::string& id) const;
+  const Boton* PackButton(const std::string& id, int pack) const;
+  std::optional<engine::Vec2> ButtonPoint(const std::string& id,
+                                          int pack = PackBoton::kOnFoot) const;
+  bool ButtonShown(const std::string& id, int pack = PackBoton::kOnFoot) const;
   std::optional<engine::Vec2> StickPoint() const;
   engine::Vec2 StickVector(engine::Vec3 toTarget) const;
   void StartCameraDrag(float pixels);
@@ -157,8 +196,8 @@ class BotDriver {
   bool wasVaulting_ = false;
   int airborneFrames_ = 0;
   CameraDrag drag_;
-  // Buttons waiting to be tapped, and the first frame the tap finger is free again.
-  std::deque<std::string> taps_;
+  // Buttons waiting to be tapped (id and pack), and the first frame the tap finger is free again.
+  std::deque<std::pair<std::string, int>> taps_;
   uint64_t tapFreeFrame_ = 0;
   VaultStage vault_ = VaultStage::None;
   float vaultStart_ = 0;
@@ -179,6 +218,7 @@ class BotDriver {
   float rideFarthest_ = 0;
   engine::Vec3 rideLast_{0, 0, 0};
   float rideStill_ = 0;
+  TurretRun turret_;
   // Dead (or getting up), and the time of the next tap on the revive button.
   bool dead_ = false;
   float nextReviveTap_ = 0;

@@ -25,7 +25,10 @@ enum class BotMove { Walk, Run, Crouch };
 // stands on a moving platform; the bot stops there until the platform has carried it (up, down
 // or round the train's loop) and come to rest. Hold: takes the waypoint's item in the hands (-1:
 // empties them). SavePoint, LoadPoint: taps the checkpoint buttons. Tap: the waypoint is a screen
-// button (a panel's), tapped where it stands once it shows, without a walk.
+// button (a panel's), tapped where it stands once it shows, without a walk. Turret: the waypoint
+// is a turret; the bot takes it with the pick-up button, aims it at the waypoint's target with
+// drags on the camera's half, holds the fire button until its shots hit, and leaves it with the
+// turret's leave button.
 enum class BotAction {
   None,
   Jump,
@@ -37,7 +40,8 @@ enum class BotAction {
   Hold,
   SavePoint,
   LoadPoint,
-  Tap
+  Tap,
+  Turret
 };
 
 }  // namespace cumbre::app
@@ -52,7 +56,7 @@ struct engine::EnumNames<cumbre::app::BotMove> {
 
 template <>
 struct engine::EnumNames<cumbre::app::BotAction> {
-  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 11> values{
+  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 12> values{
       {{"none", cumbre::app::BotAction::None},
        {"jump", cumbre::app::BotAction::Jump},
        {"vault", cumbre::app::BotAction::Vault},
@@ -63,7 +67,8 @@ struct engine::EnumNames<cumbre::app::BotAction> {
        {"hold", cumbre::app::BotAction::Hold},
        {"savepoint", cumbre::app::BotAction::SavePoint},
        {"loadpoint", cumbre::app::BotAction::LoadPoint},
-       {"tap", cumbre::app::BotAction::Tap}}};
+       {"tap", cumbre::app::BotAction::Tap},
+       {"turret", cumbre::app::BotAction::Turret}}};
 };
 
 namespace cumbre::app {
@@ -78,6 +83,8 @@ struct BotWaypoint {
   float lookPixels = 0;
   // The inventory item id a Hold takes in the hands.
   int item = 0;
+  // What a Turret aims at.
+  engine::Ref<engine::Transform> target;
 
   static void Describe(engine::StructBuilder<BotWaypoint>& s);
 };

@@ -18,6 +18,7 @@
 #include "app/Runner.h"
 #include "audio/SetVolume.h"
 #include "camera/OrbitRig.h"
+#include "creatures/VorraxController.h"
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -29,6 +30,8 @@
 #include "frame/ManageGame.h"
 #include "frame/playerHealth.h"
 #include "train/LocomotoraUpgrade.h"
+#include "train/ManageTurret.h"
+#include "train/TrainAttachPassenger.h"
 #include "world/Inventario.h"
 #include "world/obstaculo.h"
 
@@ -264,6 +267,46 @@ TEST_F(CourseTest, TheBotPullsTheTrainsLeverRidesALapAndSpendsItsScrapOnSpeed) {
   EXPECT_FLOAT_EQ(game->locomotora->baseLocomotive->MaxSpeed(), 6 + 6 * 0.5f / 1.5f);
   EXPECT_FALSE(game->locomotora->UIPanel->object().activeSelf());
   EXPECT_TRUE(game->locomotora->owner.empty());
+  ExpectNoWarnings();
+}
+
+// The train's stretch with a turret stop: the bot pulls the cab lever, takes the turret with the
+// pick-up button while the train runs its lap, aims it at the monster inside the loop with drags
+// on the camera's half, holds the fire button until its shots hit, and leaves it; the monster's
+// life drops by the hits, the turret is free again and the bot still rides the train.
+TEST_F(CourseTest, TheBotFiresTheTurretOnTheMovingTrainAndHurtsTheMonster) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  const size_t lever = IndexOf("CabLever");
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("LocomotiveBoard"), lever));
+  BotWaypoint atTurret;
+  atTurret.point = &ctx.world().Find("Turret")->transform();
+  atTurret.action = BotAction::Turret;
+  atTurret.radius = 1.1f;
+  atTurret.target = &ctx.world().Find("TurretMonsterHide")->transform();
+  route->waypoints.push_back(atTurret);
+  bot = std::make_unique<BotDriver>(ctx, *input, *route);
+  const auto* monster = ctx.world().Find("TurretMonster")->GetComponent<VorraxController>();
+  const auto* turret = ctx.world().Find("Turret")->GetComponent<ManageTurret>();
+  int hits = 0;
+  float damage = 0;
+  ManageEvent::Hub()->SetDamageEnemy.AddListener([&](float d) {
+    ++hits;
+    damage += d;
+  });
+  Play(20);
+  EXPECT_TRUE(bot->finished());
+  EXPECT_EQ(bot->reached(), static_cast<int>(route->waypoints.size()));
+  std::vector<std::string> steps;
+  for (const auto& r : Records("bot")) steps.push_back(r.value("what", ""));
+  EXPECT_THAT(steps, ::testing::IsSupersetOf({"turret seated", "turret hits", "turret left"}));
+  EXPECT_GE(hits, BotDriver::kTurretHits);
+  EXPECT_LT(monster->actualLife, monster->fullLife);
+  EXPECT_FLOAT_EQ(monster->fullLife - monster->actualLife + monster->actualDamage, damage);
+  EXPECT_TRUE(turret->owner.empty());
+  EXPECT_FALSE(turret->isUseTurret);
+  // Seated and back on the moving train.
+  EXPECT_EQ(ctx.world().FindComponent<TrainAttachPassenger>()->Riders(), 1);
+  EXPECT_GT(ManageGame::mg.get()->locomotora->baseLocomotive->speed(), 0);
   ExpectNoWarnings();
 }
 
