@@ -132,7 +132,7 @@ void BotDriver::Arrive(const BotWaypoint& waypoint) {
   ++reached_;
   if (waypoint.action == BotAction::Jump) TapButton(kJumpButton);
   if (waypoint.action == BotAction::Vault) StartVault();
-  if (waypoint.action == BotAction::PickUp) StartPickUp(name);
+  if (waypoint.action == BotAction::PickUp) StartPickUp(waypoint);
   if (waypoint.action == BotAction::Climb || waypoint.action == BotAction::Drop) {
     StartLedge(waypoint);
   }
@@ -147,22 +147,35 @@ void BotDriver::Arrive(const BotWaypoint& waypoint) {
   if (!Current() && !Busy()) Finish();
 }
 
-// An object to claim is reached once the pick-up button shows near it (not still for the object
+// An object to claim (or a turret to take) is reached once the pick-up button shows near it while
+// the character faces it (so the button is the object's, not a neighbour's, nor still the one
 // claimed before), or at the waypoint's radius.
 bool BotDriver::InReach(const BotWaypoint& waypoint) const {
-  if (waypoint.action != BotAction::PickUp || !ButtonShown(kPickupButton)) return false;
+  const bool claims = waypoint.action == BotAction::PickUp || waypoint.action == BotAction::Turret;
+  if (!claims || !ButtonShown(kPickupButton) || !Faces(waypoint.point->position())) return false;
   const engine::Vec3 offset = waypoint.point->position() - character_->transform().position();
   return glm::length(engine::Vec2(offset.x, offset.z)) <= kPickUpReach;
 }
 
+bool BotDriver::Faces(engine::Vec3 point) const {
+  engine::Vec3 towards = point - character_->transform().position();
+  towards.y = 0;
+  if (glm::length(towards) < 1e-3f) return true;
+  engine::Vec3 forward = character_->transform().forward();
+  forward.y = 0;
+  if (glm::length(forward) < 1e-3f) return false;
+  return glm::dot(glm::normalize(towards), glm::normalize(forward)) >=
+         std::cos(glm::radians(kPickUpFacingDegrees));
+}
+
 // A player stops at the object, and presses the pick-up button once the interaction check shows
 // it (the character stands on the ground, facing the object, and may interact).
-void BotDriver::StartPickUp(const std::string& object) {
+void BotDriver::StartPickUp(const BotWaypoint& waypoint) {
   ReleaseStick();
   ReleaseSteer();
   SetRunHeld(false);
   SetCrouched(false);
-  pickUpObject_ = object;
+  pickUpObject_ = waypoint.point->object().name();
   pickUpStart_ = context_.clock().time();
 }
 

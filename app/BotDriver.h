@@ -58,6 +58,9 @@ class BotDriver {
   // The farthest on the ground plane that an object to claim is from the bot when the pick-up
   // button that shows can be for it.
   static constexpr float kPickUpReach = 2;
+  // The widest angle between the character's heading and the object it claims at which the
+  // pick-up button it shows is taken to be that object's.
+  static constexpr float kPickUpFacingDegrees = 30;
   // The longest it waits on a platform for the ride; a ride carries the character at least
   // kRideDistance from where it stood (up an elevator, round the train's loop), and is over once
   // the character has held still for kRideRestSeconds.
@@ -92,7 +95,7 @@ class BotDriver {
     float stepPixels = 0;
     engine::Vec2 position{0, 0};
   };
-  enum class TurretStage { None, Taking, Seating, Aiming, Leaving };
+  enum class TurretStage { None, Seating, Aiming, Leaving };
   // At a turret: the stage and since when, what it aims at, the hits its shots made (counted by
   // the hub's listener, which may outlive the bot), the aim finger and the fire button.
   struct TurretRun {
@@ -118,7 +121,8 @@ class BotDriver {
   void StartVault();
   void PrepareVault();
   bool InReach(const BotWaypoint& waypoint) const;
-  void StartPickUp(const std::string& object);
+  bool Faces(engine::Vec3 point) const;
+  void StartPickUp(const BotWaypoint& waypoint);
   void PickUp();
   void Hold(int item);
   void StartLedge(const BotWaypoint& waypoint);
@@ -132,7 +136,6 @@ class BotDriver {
   void Ride();
   void StartTurret(const BotWaypoint& waypoint);
   void Turret();
-  void TakeTurret();
   void SitAtTurret();
   void FireTurret();
   void StandFromTurret();

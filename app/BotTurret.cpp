@@ -47,19 +47,18 @@ void BotDriver::StartTurret(const BotWaypoint& waypoint) {
   SetCrouched(false);
   turret_.turret = waypoint.point->object().GetComponent<ManageTurret>();
   turret_.target = waypoint.target;
-  turret_.since = context_.clock().time();
   if (!turret_.turret || !turret_.target) {
     engine::log::Warn("bot: '{}' is no turret with a target; goes on without it",
                       waypoint.point->object().name());
     return;
   }
-  turret_.stage = TurretStage::Taking;
+  // Taken with the pick-up button, as any object is claimed; seated once its buttons show.
+  StartPickUp(waypoint);
+  turret_.stage = TurretStage::Seating;
 }
 
 void BotDriver::Turret() {
   switch (turret_.stage) {
-    case TurretStage::Taking:
-      return TakeTurret();
     case TurretStage::Seating:
       return SitAtTurret();
     case TurretStage::Aiming:
@@ -71,21 +70,7 @@ void BotDriver::Turret() {
   }
 }
 
-void BotDriver::TakeTurret() {
-  const float now = context_.clock().time();
-  if (ButtonShown(kPickupButton)) {
-    TapButton(kPickupButton);
-    turret_.stage = TurretStage::Seating;
-    turret_.since = now;
-    return;
-  }
-  if (now - turret_.since < kPickUpWaitSeconds) return;
-  engine::log::Warn("bot: no pick-up button at turret '{}' after {:.0f} s; goes on without it",
-                    turret_.turret ? turret_.turret->object().name() : "", kPickUpWaitSeconds);
-  EndTurret("turret not taken");
-}
-
-// Seated once the turret's buttons show.
+// Seated once the turret's buttons show, counted from the press of the pick-up button.
 void BotDriver::SitAtTurret() {
   const float now = context_.clock().time();
   if (ButtonShown(kFireButton, PackBoton::kTurret)) {
@@ -96,8 +81,9 @@ void BotDriver::SitAtTurret() {
     turret_.since = now;
     return;
   }
-  if (now - turret_.since < kTurretSeatSeconds) return;
-  engine::log::Warn("bot: not seated at the turret after {:.0f} s; goes on", kTurretSeatSeconds);
+  if (now - legStart_ < kTurretSeatSeconds) return;
+  engine::log::Warn("bot: not seated at the turret {:.0f} s after pressing; goes on",
+                    kTurretSeatSeconds);
   EndTurret("turret not seated");
 }
 

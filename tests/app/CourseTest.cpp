@@ -29,6 +29,7 @@
 #include "frame/ManageEvent.h"
 #include "frame/ManageGame.h"
 #include "frame/playerHealth.h"
+#include "player/myJoystick.h"
 #include "train/LocomotoraUpgrade.h"
 #include "train/ManageTurret.h"
 #include "train/TrainAttachPassenger.h"
@@ -270,21 +271,13 @@ TEST_F(CourseTest, TheBotPullsTheTrainsLeverRidesALapAndSpendsItsScrapOnSpeed) {
   ExpectNoWarnings();
 }
 
-// The train's stretch with a turret stop: the bot pulls the cab lever, takes the turret with the
-// pick-up button while the train runs its lap, aims it at the monster inside the loop with drags
-// on the camera's half, holds the fire button until its shots hit, and leaves it; the monster's
-// life drops by the hits, the turret is free again and the bot still rides the train.
+// The train's turret stop: the bot pulls the cab lever, takes the turret with the pick-up button
+// while the train runs its lap, aims it at the monster inside the loop with drags on the camera's
+// half, holds the fire button until its shots hit, and leaves it; the monster's life drops by the
+// hits, the turret is free again and the bot still rides the moving train.
 TEST_F(CourseTest, TheBotFiresTheTurretOnTheMovingTrainAndHurtsTheMonster) {
   ASSERT_NO_FATAL_FAILURE(Load());
-  const size_t lever = IndexOf("CabLever");
-  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("LocomotiveBoard"), lever));
-  BotWaypoint atTurret;
-  atTurret.point = &ctx.world().Find("Turret")->transform();
-  atTurret.action = BotAction::Turret;
-  atTurret.radius = 1.1f;
-  atTurret.target = &ctx.world().Find("TurretMonsterHide")->transform();
-  route->waypoints.push_back(atTurret);
-  bot = std::make_unique<BotDriver>(ctx, *input, *route);
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("LocomotiveBoard"), IndexOf("Turret")));
   const auto* monster = ctx.world().Find("TurretMonster")->GetComponent<VorraxController>();
   const auto* turret = ctx.world().Find("Turret")->GetComponent<ManageTurret>();
   int hits = 0;
@@ -307,6 +300,23 @@ TEST_F(CourseTest, TheBotFiresTheTurretOnTheMovingTrainAndHurtsTheMonster) {
   // Seated and back on the moving train.
   EXPECT_EQ(ctx.world().FindComponent<TrainAttachPassenger>()->Riders(), 1);
   EXPECT_GT(ManageGame::mg.get()->locomotora->baseLocomotive->speed(), 0);
+  ExpectNoWarnings();
+}
+
+// A stick that is locked while the bot walks (a use in flight holds the player still) turns its
+// finger away; the bot lifts the finger and presses again a frame later, as a finger can, and
+// walks on once the stick is free.
+TEST_F(CourseTest, ABotWhoseStickIsLockedPressesItAgainOnceItIsFree) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(0, 2));
+  for (int i = 0; i < 30; ++i) Frame();
+  myJoystick* stick = ManageGame::mg.get()->joystick.get();
+  stick->Lock();
+  for (int i = 0; i < 30; ++i) Frame();
+  stick->Unlock();
+  Play(6);
+  EXPECT_TRUE(bot->finished());
+  EXPECT_EQ(bot->reached(), 3);
   ExpectNoWarnings();
 }
 
