@@ -29,13 +29,13 @@ struct GunnerClient : OnlineClient {
   engine::ScriptedInput& script() const {
     return *dynamic_cast<engine::ScriptedInput*>(engine::Input::Of(*ctx).source());
   }
+  // The named object's component of type T, read in this client's world.
   template <class T>
-  T* Find(const std::string& name) const {
+  const T& Of(const std::string& name) const {
     engine::ContextScope scope(*ctx);
-    engine::Object* o = ctx->world().Find(name);
-    return o ? o->GetComponent<T>() : nullptr;
+    return *ctx->world().Find(name)->GetComponent<T>();
   }
-  const VorraxController& monster() const { return *Find<VorraxController>("TurretMonster"); }
+  const VorraxController& monster() const { return Of<VorraxController>("TurretMonster"); }
   // The monster's life spent on this client, with what waits to be sent.
   float Spent() const { return monster().fullLife - monster().actualLife; }
 };
@@ -101,7 +101,7 @@ TEST_F(CourseTurretOnlineTest, TheGunnersHitsReachTheMonsterOnceOnEveryClient) {
   ASSERT_NO_FATAL_FAILURE(PlayTurretStretch(ana, 20));
   EXPECT_TRUE(bot->finished());
   // Bruno's copy of the gun fired with Ana's...
-  EXPECT_GT(bruno.Find<shootTurret>("Gun")->disparos, 0);
+  EXPECT_GT(bruno.Of<shootTurret>("Gun").disparos, 0);
   // ...but only Ana's told the monster, whose copies lost the same life, once per hit.
   EXPECT_GE(ana.hits, app::BotDriver::kTurretHits);
   EXPECT_EQ(bruno.hits, 0);
