@@ -41,16 +41,12 @@ float Pitch(engine::Vec3 v) {
 }  // namespace
 
 void BotDriver::StartTurret(const BotWaypoint& waypoint) {
-  ReleaseStick();
-  ReleaseSteer();
-  SetRunHeld(false);
-  SetCrouched(false);
   turret_.turret = waypoint.point->object().GetComponent<ManageTurret>();
   turret_.target = waypoint.target;
   if (!turret_.turret || !turret_.target) {
     engine::log::Warn("bot: '{}' is no turret with a target; goes on without it",
                       waypoint.point->object().name());
-    return;
+    return ReleaseStick();
   }
   // Taken with the pick-up button, as any object is claimed; seated once its buttons show.
   StartPickUp(waypoint);
