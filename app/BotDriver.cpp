@@ -105,6 +105,7 @@ void BotDriver::BeforeFrame() {
   if (!pickUpObject_.empty()) return PickUp();
   if (riding_) return Ride();
   if (endurance_) return Endure();
+  if (turret_.stage != TurretStage::None) return Turret();
   const BotWaypoint* waypoint = Current();
   if (!waypoint || !waypoint->point) return Finish();
   if (waypoint->action == BotAction::Tap) return Tap(*waypoint);
@@ -133,12 +134,13 @@ void BotDriver::Arrive(const BotWaypoint& waypoint) {
   ++reached_;
   if (waypoint.action == BotAction::Jump) TapButton(kJumpButton);
   if (waypoint.action == BotAction::Vault) StartVault();
-  if (waypoint.action == BotAction::PickUp) StartPickUp(name);
+  if (waypoint.action == BotAction::PickUp) StartPickUp(waypoint);
   if (waypoint.action == BotAction::Climb || waypoint.action == BotAction::Drop) {
     StartLedge(waypoint);
   }
   if (waypoint.action == BotAction::Ride) StartRide();
   if (waypoint.action == BotAction::Endure) StartEndure(waypoint);
+  if (waypoint.action == BotAction::Turret) StartTurret(waypoint);
   if (waypoint.action == BotAction::Hold) Hold(waypoint.item);
   if (waypoint.action == BotAction::SavePoint) TapButton(kSavePointButton);
   if (waypoint.action == BotAction::LoadPoint) TapButton(kLoadPointButton);
@@ -148,22 +150,35 @@ void BotDriver::Arrive(const BotWaypoint& waypoint) {
   if (!Current() && !Busy()) Finish();
 }
 
-// An object to claim is reached once the pick-up button shows near it (not still for the object
+// An object to claim (or a turret to take) is reached once the pick-up button shows near it while
+// the character faces it (so the button is the object's, not a neighbour's, nor still the one
 // claimed before), or at the waypoint's radius.
 bool BotDriver::InReach(const BotWaypoint& waypoint) const {
-  if (waypoint.action != BotAction::PickUp || !ButtonShown(kPickupButton)) return false;
+  const bool claims = waypoint.action == BotAction::PickUp || waypoint.action == BotAction::Turret;
+  if (!claims || !ButtonShown(kPickupButton) || !Faces(waypoint.point->position())) return false;
   const engine::Vec3 offset = waypoint.point->position() - character_->transform().position();
   return glm::length(engine::Vec2(offset.x, offset.z)) <= kPickUpReach;
 }
 
+bool BotDriver::Faces(engine::Vec3 point) const {
+  engine::Vec3 towards = point - character_->transform().position();
+  towards.y = 0;
+  if (glm::length(towards) < 1e-3f) return true;
+  engine::Vec3 forward = character_->transform().forward();
+  forward.y = 0;
+  if (glm::length(forward) < 1e-3f) return false;
+  return glm::dot(glm::normalize(towards), glm::normalize(forward)) >=
+         std::cos(glm::radians(kPickUpFacingDegrees));
+}
+
 // A player stops at the object, and presses the pick-up button once the interaction check shows
 // it (the character stands on the ground, facing the object, and may interact).
-void BotDriver::StartPickUp(const std::string& object) {
+void BotDriver::StartPickUp(const BotWaypoint& waypoint) {
   ReleaseStick();
   ReleaseSteer();
   SetRunHeld(false);
   SetCrouched(false);
-  pickUpObject_ = object;
+  pickUpObject_ = waypoint.point->object().name();
   pickUpStart_ = context_.clock().time();
 }
 
@@ -391,8 +406,8 @@ void BotDriver::Steer(engine::Vec3 target) {
   const std::optional<engine::Vec2> spot = StickPoint();
   // The stick takes touches once it has built itself (its travel radius is known).
   if (!spot || stick_->radio <= 0) return;
-  // A press the stick did not take (it was busy or locked) is lifted, and tried again on a later
-  // frame: a finger cannot go down in the frame that reports its release.
+  // A press the stick did not take (it was busy or locked) is lifted and tried again on the next
+  // frame: a finger cannot go up and down again in one frame.
   if (stickDown_ && stick_->toqueId != kStickFinger) return ReleaseStick();
   if (!stickDown_) {
     input_.TouchBegin(kStickFinger, *spot);
@@ -439,6 +454,7 @@ bool BotDriver::WatchDeath() {
     pickUpObject_.clear();
     riding_ = false;
     endurance_ = {};
+    if (turret_.stage != TurretStage::None) EndTurret("turret dropped");
     ReleaseStick();
     ReleaseSteer();
     SetRunHeld(false);
@@ -532,15 +548,16 @@ void BotDriver::SetCrouched(bool crouched) {
 
 // A tap is down one frame and up the next, so a tap asked for while the finger is still up in
 // the air waits its turn.
-void BotDriver::TapButton(const std::string& id) {
-  taps_.push_back(id);
+void BotDriver::TapButton(const std::string& id, int pack) {
+  taps_.emplace_back(id, pack);
   FeedTaps();
 }
 
 void BotDriver::FeedTaps() {
   const uint64_t frame = context_.clock().frameCount();
   while (!taps_.empty() && frame >= tapFreeFrame_) {
-    const std::optional<engine::Vec2> point = ButtonPoint(taps_.front());
+    const std::optional<engine::Vec2> point =
+        ButtonPoint(taps_.front().first, taps_.front().second);
     taps_.pop_front();
     if (!point) continue;
     input_.TouchBegin(kTapFinger, *point);
@@ -549,22 +566,22 @@ void BotDriver::FeedTaps() {
   }
 }
 
-const Boton* BotDriver::OnFootButton(const std::string& id) const {
-  PackBoton* pack = buttons_ ? buttons_->GetPackBot(PackBoton::kOnFoot) : nullptr;
-  const Boton* button = pack ? pack->Press(id) : nullptr;
+const Boton* BotDriver::PackButton(const std::string& id, int pack) const {
+  PackBoton* buttons = buttons_ ? buttons_->GetPackBot(pack) : nullptr;
+  const Boton* button = buttons ? buttons->Press(id) : nullptr;
   return button && button->button ? button : nullptr;
 }
 
-std::optional<engine::Vec2> BotDriver::ButtonPoint(const std::string& id) const {
-  const Boton* button = OnFootButton(id);
+std::optional<engine::Vec2> BotDriver::ButtonPoint(const std::string& id, int pack) const {
+  const Boton* button = PackButton(id, pack);
   if (!button) return std::nullopt;
   const engine::RectTransform* rect = button->button->rectTransform();
   if (!rect) return std::nullopt;
   return Centre(*rect);
 }
 
-bool BotDriver::ButtonShown(const std::string& id) const {
-  const Boton* button = OnFootButton(id);
+bool BotDriver::ButtonShown(const std::string& id, int pack) const {
+  const Boton* button = PackButton(id, pack);
   return button && button->button->object().activeInHierarchy();
 }
 

@@ -6,14 +6,18 @@
 // states entered, vaults, landings) to the log and the client's journal.
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/BotRoute.h"
 #include "engine/core/Context.h"
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "player/Boton.h"
 
 namespace engine {
 class Animator;
@@ -24,6 +28,7 @@ class ScriptedInput;
 namespace cumbre {
 class Resistir;
 struct Boton;
+class ManageTurret;
 class climb;
 class controlador;
 class inputMobile;
@@ -40,6 +45,7 @@ class BotDriver {
   static constexpr int kTapFinger = 2;
   static constexpr int kCameraFinger = 3;
   static constexpr int kSteerFinger = 4;
+  static constexpr int kAimFinger = 5;
   // A waypoint not reached in this many seconds is given up, with a warning.
   static constexpr float kGiveUpSeconds = 25;
   // The longest the bot waits for the character to stand still before a vault.
@@ -54,6 +60,9 @@ class BotDriver {
   // The farthest on the ground plane that an object to claim is from the bot when the pick-up
   // button that shows can be for it.
   static constexpr float kPickUpReach = 2;
+  // The widest angle between the character's heading and the object it claims at which the
+  // pick-up button it shows is taken to be that object's.
+  static constexpr float kPickUpFacingDegrees = 30;
   // The longest it waits on a platform for the ride; a ride carries the character at least
   // kRideDistance from where it stood (up an elevator, round the train's loop), and is over once
   // the character has held still for kRideRestSeconds.
@@ -64,6 +73,12 @@ class BotDriver {
   static constexpr float kEndureWaitSeconds = 40;
   // While dead, the bot taps the revive button this often once it shows.
   static constexpr float kReviveTapSeconds = 1;
+  // At a turret: the longest it waits to sit or to stand again, the longest it aims and fires,
+  // the hits it fires for, and the aim error within which it holds the fire button.
+  static constexpr float kTurretSeatSeconds = 2;
+  static constexpr float kTurretFireSeconds = 12;
+  static constexpr int kTurretHits = 5;
+  static constexpr float kTurretAimDegrees = 4;
 
   // `input` is the client's input source, which the bot feeds.
   BotDriver(engine::Context& context, engine::ScriptedInput& input, BotRoute& route);
@@ -84,6 +99,20 @@ class BotDriver {
     float stepPixels = 0;
     engine::Vec2 position{0, 0};
   };
+  enum class TurretStage { None, Seating, Aiming, Leaving };
+  // At a turret: the stage and since when, what it aims at, the hits its shots made (counted by
+  // the hub's listener, which may outlive the bot), the aim finger and the fire button.
+  struct TurretRun {
+    TurretStage stage = TurretStage::None;
+    engine::Ref<ManageTurret> turret;
+    engine::Ref<engine::Transform> target;
+    float since = 0;
+    std::shared_ptr<int> hits = std::make_shared<int>(0);
+    engine::ListenerId listener = 0;
+    bool aimDown = false;
+    engine::Vec2 aimAt{0, 0};
+    bool fireHeld = false;
+  };
 
   bool FindCharacter();
   // Whether the character is dead or getting up; the first frame of it drops what the bot was
@@ -96,7 +125,8 @@ class BotDriver {
   void StartVault();
   void PrepareVault();
   bool InReach(const BotWaypoint& waypoint) const;
-  void StartPickUp(const std::string& object);
+  bool Faces(engine::Vec3 point) const;
+  void StartPickUp(const BotWaypoint& waypoint);
   void PickUp();
   void Hold(int item);
   void StartLedge(const BotWaypoint& waypoint);
@@ -110,9 +140,21 @@ class BotDriver {
   void Ride();
   void StartEndure(const BotWaypoint& waypoint);
   void Endure();
+  void StartTurret(const BotWaypoint& waypoint);
+  void Turret();
+  void SitAtTurret();
+  void FireTurret();
+  void StandFromTurret();
+  void EndTurret(const std::string& what);
+  // Yaw (x) and pitch (y, down positive) in degrees from the turret's aim to its target.
+  std::optional<engine::Vec2> TurretAimError() const;
+  void DragAim(engine::Vec2 error);
+  void ReleaseAim();
+  void HoldFire(bool held);
+  void ListenForHits(bool on);
   bool Busy() const {
     return vault_ != VaultStage::None || !pickUpObject_.empty() || ledge_ != LedgeStage::None ||
-           riding_ || endurance_;
+           riding_ || endurance_ || turret_.stage != TurretStage::None;
   }
   void Finish();
   void Steer(engine::Vec3 target);
@@ -122,11 +164,12 @@ class BotDriver {
   void ApplyMove(BotMove move);
   void SetRunHeld(bool held);
   void SetCrouched(bool crouched);
-  void TapButton(const std::string& id);
+  void TapButton(const std::string& id, int pack = PackBoton::kOnFoot);
   void FeedTaps();
-  const Boton* OnFootButton(const std::string& id) const;
-  std::optional<engine::Vec2> ButtonPoint(const std::string& id) const;
-  bool ButtonShown(const std::string& id) const;
+  const Boton* PackButton(const std::string& id, int pack) const;
+  std::optional<engine::Vec2> ButtonPoint(const std::string& id,
+                                          int pack = PackBoton::kOnFoot) const;
+  bool ButtonShown(const std::string& id, int pack = PackBoton::kOnFoot) const;
   std::optional<engine::Vec2> StickPoint() const;
   engine::Vec2 StickVector(engine::Vec3 toTarget) const;
   void StartCameraDrag(float pixels);
@@ -162,8 +205,8 @@ class BotDriver {
   bool wasVaulting_ = false;
   int airborneFrames_ = 0;
   CameraDrag drag_;
-  // Buttons waiting to be tapped, and the first frame the tap finger is free again.
-  std::deque<std::string> taps_;
+  // Buttons waiting to be tapped (id and pack), and the first frame the tap finger is free again.
+  std::deque<std::pair<std::string, int>> taps_;
   uint64_t tapFreeFrame_ = 0;
   VaultStage vault_ = VaultStage::None;
   float vaultStart_ = 0;
@@ -187,6 +230,7 @@ class BotDriver {
   // The endurance point the bot stands at, and since when.
   engine::Ref<Resistir> endurance_;
   float endureStart_ = 0;
+  TurretRun turret_;
   // Dead (or getting up), and the time of the next tap on the revive button.
   bool dead_ = false;
   float nextReviveTap_ = 0;

@@ -11,7 +11,8 @@ void BotWaypoint::Describe(engine::StructBuilder<BotWaypoint>& s) {
       .Field("action", &BotWaypoint::action)
       .Field("radius", &BotWaypoint::radius)
       .Field("lookPixels", &BotWaypoint::lookPixels)
-      .Field("item", &BotWaypoint::item);
+      .Field("item", &BotWaypoint::item)
+      .Field("target", &BotWaypoint::target);
 }
 
 void BotRoute::Describe(engine::TypeBuilder<BotRoute>& t) {

@@ -27,6 +27,9 @@ enum class BotMove { Walk, Run, Crouch };
 // empties them). SavePoint, LoadPoint: taps the checkpoint buttons. Tap: the waypoint is a screen
 // button (a panel's), tapped where it stands once it shows, without a walk. Endure: the waypoint
 // is an endurance point; the bot stands still in its zone until the point has been claimed.
+// Turret: the waypoint is a turret; the bot takes it with the pick-up button, aims it at the
+// waypoint's target with drags on the camera's half, holds the fire button until its shots hit,
+// and leaves it with the turret's leave button.
 enum class BotAction {
   None,
   Jump,
@@ -39,7 +42,8 @@ enum class BotAction {
   SavePoint,
   LoadPoint,
   Tap,
-  Endure
+  Endure,
+  Turret
 };
 
 }  // namespace cumbre::app
@@ -54,7 +58,7 @@ struct engine::EnumNames<cumbre::app::BotMove> {
 
 template <>
 struct engine::EnumNames<cumbre::app::BotAction> {
-  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 12> values{
+  static constexpr std::array<std::pair<std::string_view, cumbre::app::BotAction>, 13> values{
       {{"none", cumbre::app::BotAction::None},
        {"jump", cumbre::app::BotAction::Jump},
        {"vault", cumbre::app::BotAction::Vault},
@@ -66,7 +70,8 @@ struct engine::EnumNames<cumbre::app::BotAction> {
        {"savepoint", cumbre::app::BotAction::SavePoint},
        {"loadpoint", cumbre::app::BotAction::LoadPoint},
        {"tap", cumbre::app::BotAction::Tap},
-       {"endure", cumbre::app::BotAction::Endure}}};
+       {"endure", cumbre::app::BotAction::Endure},
+       {"turret", cumbre::app::BotAction::Turret}}};
 };
 
 namespace cumbre::app {
@@ -81,6 +86,8 @@ struct BotWaypoint {
   float lookPixels = 0;
   // The inventory item id a Hold takes in the hands.
   int item = 0;
+  // What a Turret aims at.
+  engine::Ref<engine::Transform> target;
 
   static void Describe(engine::StructBuilder<BotWaypoint>& s);
 };

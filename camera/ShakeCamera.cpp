@@ -152,13 +152,13 @@ void ShakeCamera::Evaluate(float t, engine::Vec3& rot, engine::Vec3& pos) const 
 void ShakeCamera::ApplingShake(float duracion, float fadeInDuracion) {
   if (typeShake == TypeShake::OneShot) {
     fade = 1;
-    RestartRoutine(kOneShot, ShakeOneShot(duracion));
+    RestartRoutine(kOneShot, Shaking(duracion, false));
     return;
   }
   endShake = false;
   StopRoutine(kContinue);
   StopRoutine(kFadeIn);
-  StartRoutine(kContinue, ShakeContinue(duracion));
+  StartRoutine(kContinue, Shaking(duracion, true));
   StartRoutine(kFadeIn, FadeTo(1, fadeInDuracion));
 }
 
@@ -174,24 +174,10 @@ void ShakeCamera::FixPosRot(float duracionReset, float duracionShake, bool ejecu
   RestartRoutine(kReset, ResetPosRot(duracionReset, ejecutarShake, duracionShake, fadeinDuracion));
 }
 
-engine::Routine ShakeCamera::ShakeOneShot(float duracion) {
-  engine::Vec3 rot = objToShake->localEulerAngles();
-  engine::Vec3 pos = objToShake->localPosition();
-  float elapsed = 0;
-  for (float t = 0; t < 1; t = GlideProgress(elapsed, duracion)) {
-    Evaluate(t, rot, pos);
-    if (!objToShake) co_return;
-    objToShake->SetLocalEulerAngles(rot);
-    objToShake->SetLocalPosition(pos);
-    elapsed += clock().deltaTime();
-    co_await engine::WaitFrame{};
-  }
-  diccionario.clear();
-  FixPosRot(kRestAfterOneShot, 0, false, kFadeInAfterRest);
-}
-
-engine::Routine ShakeCamera::ShakeContinue(float duracion) {
-  isShaking = true;
+// Plays the driven curves over `duracion`: once, then back to rest; or, `continuous`, again and
+// again until stopped.
+engine::Routine ShakeCamera::Shaking(float duracion, bool continuous) {
+  if (continuous) isShaking = true;
   engine::Vec3 rot = objToShake->localEulerAngles();
   engine::Vec3 pos = objToShake->localPosition();
   while (true) {
@@ -204,11 +190,14 @@ engine::Routine ShakeCamera::ShakeContinue(float duracion) {
       elapsed += clock().deltaTime();
       co_await engine::WaitFrame{};
     }
+    if (!continuous) break;
     // Later passes start from rest, not from the first pass's start pose.
     for (auto& [type, driven] : diccionario) {
       if (!driven.curve.keys().empty()) FlatKey(driven.curve, 0, 0, 0);
     }
   }
+  diccionario.clear();
+  FixPosRot(kRestAfterOneShot, 0, false, kFadeInAfterRest);
 }
 
 engine::Routine ShakeCamera::FadeTo(float target, float duracion) {

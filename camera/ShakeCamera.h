@@ -71,8 +71,7 @@ class ShakeCamera : public engine::Component {
                  float fadeinDuracion);
   // Writes every driven component at progress t into the working pose.
   void Evaluate(float t, engine::Vec3& rot, engine::Vec3& pos) const;
-  engine::Routine ShakeOneShot(float duracion);
-  engine::Routine ShakeContinue(float duracion);
+  engine::Routine Shaking(float duracion, bool continuous);
   engine::Routine FadeTo(float target, float duracion);
   engine::Routine FadingOutShake(float duracion);
   engine::Routine ResetPosRot(float duracionReset, bool ejecutarShake, float duracionShake,

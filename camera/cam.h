@@ -8,17 +8,13 @@
 // whether the camera is freed for the turret.
 #include <string>
 
+#include "camera/DragReader.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
 #include "engine/net/NetworkView.h"
 #include "engine/ui/RectTransform.h"
-
-namespace engine {
-class Input;
-struct Touch;
-}  // namespace engine
 
 namespace cumbre {
 
@@ -34,7 +30,7 @@ class cam : public engine::Component {
   // Margin of the drag area on every side, in pixels.
   static constexpr int kAreaMargin = 50;
   static constexpr float kSmoothTime = 0.1f;
-  static constexpr int kNoFinger = -2;
+  static constexpr int kNoFinger = DragReader::kNoFinger;
 
   float modifierSensibilityX = 1;
   float modifierSensibilityY = 1;
@@ -78,14 +74,7 @@ class cam : public engine::Component {
   void RebuildTouchArea(int width, int height);
   bool ControlsLocalPlayer() const;
   bool TurnBlocked() const;
-  void ClearTurn();
-  void Smooth();
-  bool OverInterface(engine::Vec2 position) const;
-  bool OutsideDeadSquare(engine::Vec2 position) const;
-  void ReadTouches(const engine::Input& input);
-  void ReadTouch(const engine::Touch& touch, float width);
-  void ReadMouse(const engine::Input& input);
-  void EndDrag();
+  DragReader Drag();
   void TurnRig() const;
 };
 

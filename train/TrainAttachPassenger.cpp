@@ -3,30 +3,15 @@
 #include <algorithm>
 
 #include "engine/core/Context.h"
-#include "engine/core/JournalFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
-#include "engine/net/Protocol.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/SplineLocomotive.h"
 #include "frame/ManageEvent.h"
 #include "frame/ManageGame.h"
-#include "frame/PlayerReplication.h"
 #include "frame/SaveLoad.h"
 
 namespace cumbre {
-
-namespace {
-
-constexpr const char* kCheckPlayer = "CheckPlayer";
-
-PlayerReplication* ReplicationOf(const std::string& name) {
-  const ManageGame* game = Game();
-  engine::Transform* character = game ? game->GetPlayerByName(name) : nullptr;
-  return character ? character->object().GetComponent<PlayerReplication>() : nullptr;
-}
-
-}  // namespace
 
 engine::Transform* TrainAttachPassenger::Root() const {
   return train ? &train->Root() : nullptr;
@@ -113,61 +98,18 @@ void TrainAttachPassenger::OnDestroy() {
 
 // ---- riders ----
 
+RiderBook::Carrier TrainAttachPassenger::Carrier() {
+  return {*this,         Root(), SaveLoad::multijugador.get(), Players, NoPlayerInTrain,
+          kEmptySeconds, "train"};
+}
+
 void TrainAttachPassenger::UpdateCountPlayer(int amount) {
   engine::log::Debug("update passenger");
-  ManageGame* game = Game();
-  if (!game) return;
-  if (!SaveLoad::multijugador.get() || !game->dataMultiplayerMine) {
-    return IntValue(amount, game->playerName);
-  }
-  game->dataMultiplayerMine->SetIntValue(idPool, idView, amount,
-                                         engine::net::RpcTarget::AllViaServer);
+  riders_.Report(Carrier(), amount);
 }
 
 void TrainAttachPassenger::IntValue(int amount, const std::string& namePlayer) {
-  if (amount < -1 || amount > 1) {
-    return dropped_.Drop(object().name(), "IntValueRpc", namePlayer,
-                         fmt::format("with {} riders instead of -1, 0 or 1", amount));
-  }
-  const ManageGame* game = Game();
-  const bool online = SaveLoad::multijugador.get();
-  const bool own = game && namePlayer == game->playerName;
-  if (amount != 0 && online && !own) AttachRider(namePlayer, amount);
-  if (amount != 0) UpdatePlayers(amount, namePlayer);
-  if (amount != 0 && online && own && game->dataMultiplayerMine) {
-    game->dataMultiplayerMine->SetStreamLocalPos(amount > 0);
-  }
-  if (Players.empty()) RestartRoutine(kCheckPlayer, CheckPlayer(kEmptySeconds));
-}
-
-// Another player's copy rides along as a child of the train's root; a copy that is gone (its
-// player left) is skipped.
-void TrainAttachPassenger::AttachRider(const std::string& name, int amount) {
-  PlayerReplication* rider = ReplicationOf(name);
-  if (!rider) return;
-  rider->transform().SetParent(amount > 0 ? Root() : nullptr);
-  rider->SetTransmitirLocalPos(false);
-  rider->SetStreamLocalPos(amount > 0);
-  StartRoutine("RestaurarTransmision", RestaurarTransmision(name, kRestoreSeconds));
-}
-
-void TrainAttachPassenger::UpdatePlayers(int amount, const std::string& name) {
-  auto it = std::find(Players.begin(), Players.end(), name);
-  if (amount < 0 && it != Players.end()) Players.erase(it);
-  if (amount > 0 && it == Players.end()) Players.push_back(name);
-  context().journal().Record("train", {{"what", amount > 0 ? "rider on" : "rider off"},
-                                       {"object", object().name()},
-                                       {"player", name}});
-}
-
-engine::Routine TrainAttachPassenger::RestaurarTransmision(std::string name, float seconds) {
-  co_await engine::WaitSeconds{seconds};
-  if (PlayerReplication* rider = ReplicationOf(name)) rider->SetTransmitirLocalPos(true);
-}
-
-engine::Routine TrainAttachPassenger::CheckPlayer(float seconds) {
-  co_await engine::WaitSeconds{seconds};
-  if (Players.empty()) NoPlayerInTrain.Invoke();
+  riders_.Change(Carrier(), amount, namePlayer);
 }
 
 void TrainAttachPassenger::PlayerLeft(const std::string& playerName) {

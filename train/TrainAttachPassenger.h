@@ -20,7 +20,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
 #include "world/PickupObj.h"
-#include "world/WorldNotices.h"
+#include "world/RiderBook.h"
 
 namespace engine {
 class Object;
@@ -34,7 +34,6 @@ class TrainAttachPassenger : public PickupObj {
   // The tag of the local character.
   static constexpr const char* kLocalTag = "Player";
   static constexpr int kMaxPassengers = 20;
-  static constexpr float kRestoreSeconds = 0.4f;
   static constexpr float kEmptySeconds = 1;
 
   // The locomotive whose root the riders ride and whose stops and departures the passengers'
@@ -75,16 +74,13 @@ class TrainAttachPassenger : public PickupObj {
 
   engine::Transform* Root() const;
   void FollowLocal();
-  void AttachRider(const std::string& name, int amount);
-  void UpdatePlayers(int amount, const std::string& name);
+  RiderBook::Carrier Carrier();
   void WatchBody(engine::Object& passenger);
   void ForgetBody(const engine::Object& passenger);
-  engine::Routine RestaurarTransmision(std::string name, float seconds);
-  engine::Routine CheckPlayer(float seconds);
 
   // The per-passenger actions on the train's stop and departure, by passenger.
   std::map<const engine::Object*, BodyActions> bodyActions_;
-  DroppedCalls dropped_;
+  RiderBook riders_;
 };
 
 }  // namespace cumbre

@@ -6,6 +6,7 @@
 //
 // Leaving the turret locks it (bloqueado); the scene deactivates and reactivates it between
 // uses, which unlocks it and centres the aim.
+#include "camera/DragReader.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -13,9 +14,7 @@
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
-class Input;
 class Transform;
-struct Touch;
 }  // namespace engine
 
 namespace cumbre {
@@ -28,7 +27,7 @@ class camTurret : public engine::Component {
   static constexpr float kSmoothTime = 0.01f;
   static constexpr float kDeadSquareRatio = 0.1f / 21;
   static constexpr int kAreaMargin = 50;
-  static constexpr int kNoFinger = -2;
+  static constexpr int kNoFinger = DragReader::kNoFinger;
 
   engine::Ref<engine::Transform> pivot;
   float modifierSensibility = 1;
@@ -64,13 +63,7 @@ class camTurret : public engine::Component {
 
  private:
   bool Frozen() const;
-  void Smooth();
-  bool OverInterface(engine::Vec2 position) const;
-  bool OutsideDeadSquare(engine::Vec2 position) const;
-  void ReadTouches(const engine::Input& input);
-  void ReadTouch(const engine::Touch& touch, float width);
-  void ReadMouse(const engine::Input& input);
-  void EndDrag();
+  DragReader Drag();
   void Aim();
 };
 

@@ -1,5 +1,7 @@
 #include "world/WorldNotices.h"
 
+#include <cstdint>
+
 #include "engine/core/Log.h"
 #include "engine/core/LogText.h"
 #include "engine/core/Ref.h"
@@ -7,6 +9,13 @@
 #include "frame/ManageGame.h"
 
 namespace cumbre {
+
+namespace {
+
+// The callers know their senders by nickname, not by actor number.
+constexpr int32_t kByNickname = 0;
+
+}  // namespace
 
 void ShowLocalized(std::span<const std::string> texts, float seconds) {
   ManageGame* game = Game();
@@ -18,7 +27,7 @@ void ShowLocalized(std::span<const std::string> texts, float seconds) {
 
 void DroppedCalls::Drop(std::string_view object, std::string_view call, const std::string& sender,
                         std::string_view why) {
-  if (senders_.size() >= kMaxSenders || !senders_.insert(sender).second) return;
+  if (!drops_.First(kByNickname, call, sender)) return;
   engine::log::Warn("'{}': \"{}\" from '{}' {}; dropped", object, call, engine::LogText(sender),
                     why);
 }

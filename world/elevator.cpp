@@ -6,28 +6,18 @@
 #include "engine/core/JournalFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
-#include "engine/net/Protocol.h"
 #include "engine/physics/Rigidbody.h"
 #include "frame/Eventos.h"
 #include "frame/ManageEvent.h"
 #include "frame/ManageGame.h"
-#include "frame/PlayerReplication.h"
 #include "frame/SaveLoad.h"
 
 namespace cumbre {
 
 namespace {
 
-constexpr const char* kCheckPlayer = "CheckPlayer";
-
 void Run(const engine::Ref<Eventos>& sequence) {
   if (sequence) sequence->Accion();
-}
-
-PlayerReplication* ReplicationOf(const std::string& name) {
-  const ManageGame* game = Game();
-  engine::Transform* character = game ? game->GetPlayerByName(name) : nullptr;
-  return character ? character->object().GetComponent<PlayerReplication>() : nullptr;
 }
 
 }  // namespace
@@ -118,7 +108,7 @@ void elevator::SetPassenger(engine::Object& passenger) {
   if (++amountParent == 1) EnterOwner.Invoke();
   if (!passenger.CompareTag(kLocalTag) || ++localColliders_ != 1) return;
   ManageEvent::Emit(&ManageEvent::IsOnElevator, "IsOnElevator", true);
-  UpdateCountPlayer(1);
+  riders_.Report(Carrier(), 1);
 }
 
 void elevator::RemovePassenger(engine::Object& passenger) {
@@ -130,7 +120,7 @@ void elevator::RemovePassenger(engine::Object& passenger) {
   if (wasOccupied && amountParent == 0) ExitOwner.Invoke();
   if (!passenger.CompareTag(kLocalTag) || localColliders_ == 0 || --localColliders_ != 0) return;
   ManageEvent::Emit(&ManageEvent::IsOnElevator, "IsOnElevator", false);
-  UpdateCountPlayer(-1);
+  riders_.Report(Carrier(), -1);
 }
 
 // ---- riders ----
@@ -139,65 +129,20 @@ bool elevator::Online() const {
   return !forceLocal && SaveLoad::multijugador.get();
 }
 
-void elevator::UpdateCountPlayer(int amount) {
-  ManageGame* game = Game();
-  if (!game) return;
-  if (!Online() || !game->dataMultiplayerMine) return IntValue(amount, game->playerName);
-  game->dataMultiplayerMine->SetIntValue(idPool, idView, amount,
-                                         engine::net::RpcTarget::AllViaServer);
+RiderBook::Carrier elevator::Carrier() {
+  return {*this, &transform(), Online(), Players, NoPlayersInElevator, kEmptySeconds, "elevator"};
 }
 
 void elevator::IntValue(int amount, const std::string& namePlayer) {
-  if (amount < -1 || amount > 1) {
-    dropped_.Drop(object().name(), "IntValueRpc", namePlayer,
-                  fmt::format("with {} riders instead of -1, 0 or 1", amount));
-    return;
-  }
-  const ManageGame* game = Game();
-  const bool own = game && namePlayer == game->playerName;
-  if (amount != 0 && Online() && !own) AttachRider(namePlayer, amount);
-  if (amount != 0) UpdatePlayers(amount, namePlayer);
-  if (amount != 0 && Online() && own && game->dataMultiplayerMine) {
-    game->dataMultiplayerMine->SetStreamLocalPos(amount > 0);
-  }
-  if (Players.empty()) RestartRoutine(kCheckPlayer, CheckPlayer(kEmptySeconds));
-}
-
-// Another player's copy rides along as a child of the platform; a missing one is skipped.
-void elevator::AttachRider(const std::string& name, int amount) {
-  PlayerReplication* rider = ReplicationOf(name);
-  if (!rider) return;
-  rider->transform().SetParent(amount > 0 ? &transform() : nullptr);
-  rider->SetTransmitirLocalPos(false);
-  rider->SetStreamLocalPos(amount > 0);
-  StartRoutine("RestaurarTransmision", RestaurarTransmision(name, kRestoreSeconds));
-}
-
-void elevator::UpdatePlayers(int amount, const std::string& name) {
-  auto it = std::find(Players.begin(), Players.end(), name);
-  if (amount < 0 && it != Players.end()) Players.erase(it);
-  if (amount > 0 && it == Players.end()) Players.push_back(name);
-  Record(amount > 0 ? "rider on" : "rider off", name);
-}
-
-engine::Routine elevator::RestaurarTransmision(std::string name, float seconds) {
-  co_await engine::WaitSeconds{seconds};
-  if (PlayerReplication* rider = ReplicationOf(name)) rider->SetTransmitirLocalPos(true);
-}
-
-engine::Routine elevator::CheckPlayer(float seconds) {
-  co_await engine::WaitSeconds{seconds};
-  if (Players.empty()) NoPlayersInElevator.Invoke();
+  riders_.Change(Carrier(), amount, namePlayer);
 }
 
 void elevator::PlayerLeft(const std::string& playerName) {
   if (!forceLocal) IntValue(-1, playerName);
 }
 
-void elevator::Record(const char* what, const std::string& player) const {
-  nlohmann::json fields{{"what", what}, {"object", object().name()}};
-  if (!player.empty()) fields["player"] = player;
-  context().journal().Record("elevator", std::move(fields));
+void elevator::Record(const char* what) const {
+  context().journal().Record("elevator", {{"what", what}, {"object", object().name()}});
 }
 
 void elevator::Describe(engine::TypeBuilder<elevator>& t) {

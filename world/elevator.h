@@ -19,7 +19,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Transform.h"
 #include "world/PickupObj.h"
-#include "world/WorldNotices.h"
+#include "world/RiderBook.h"
 
 namespace engine {
 class Object;
@@ -35,7 +35,6 @@ class elevator : public PickupObj {
   // The tag of the local character; remote copies carry "PlayerClone".
   static constexpr const char* kLocalTag = "Player";
   static constexpr int kMaxPassengers = 20;
-  static constexpr float kRestoreSeconds = 0.4f;
   static constexpr float kEmptySeconds = 0.9f;
 
   // Never told to the room: every client runs its elevator alone.
@@ -86,13 +85,9 @@ class elevator : public PickupObj {
  private:
   bool Counts(const engine::Object& passenger) const;
   void StartTrip(bool toTarget);
-  void UpdateCountPlayer(int amount);
   bool Online() const;
-  void AttachRider(const std::string& name, int amount);
-  void UpdatePlayers(int amount, const std::string& name);
-  engine::Routine RestaurarTransmision(std::string name, float seconds);
-  engine::Routine CheckPlayer(float seconds);
-  void Record(const char* what, const std::string& player = {}) const;
+  RiderBook::Carrier Carrier();
+  void Record(const char* what) const;
 
   bool goToTarget_ = false;
   float actualTime_ = 0;
@@ -100,7 +95,7 @@ class elevator : public PickupObj {
   int localColliders_ = 0;
   engine::Vec3 scaleTrigger_{1, 1, 1};
   engine::Ref<engine::Rigidbody> rb_;
-  DroppedCalls dropped_;
+  RiderBook riders_;
 };
 
 }  // namespace cumbre

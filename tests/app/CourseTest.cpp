@@ -18,6 +18,7 @@
 #include "app/Runner.h"
 #include "audio/SetVolume.h"
 #include "camera/OrbitRig.h"
+#include "creatures/VorraxController.h"
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -28,7 +29,10 @@
 #include "frame/ManageEvent.h"
 #include "frame/ManageGame.h"
 #include "frame/playerHealth.h"
+#include "player/myJoystick.h"
 #include "train/LocomotoraUpgrade.h"
+#include "train/ManageTurret.h"
+#include "train/TrainAttachPassenger.h"
 #include "world/Inventario.h"
 #include "world/obstaculo.h"
 
@@ -306,6 +310,54 @@ TEST_F(CourseTest, TheBotBouncesUpTheBedsTakesTheSummitAndHoldsOutToTheFinish) {
   EXPECT_NEAR(character->transform().position().y, route->waypoints.back().point->position().y - 1,
               0.1f);
   EXPECT_GT(character->transform().position().z, 167);
+}
+
+// The train's turret stop: the bot pulls the cab lever, takes the turret with the pick-up button
+// while the train runs its lap, aims it at the monster inside the loop with drags on the camera's
+// half, holds the fire button until its shots hit, and leaves it; the monster's life drops by the
+// hits, the turret is free again and the bot still rides the moving train.
+TEST_F(CourseTest, TheBotFiresTheTurretOnTheMovingTrainAndHurtsTheMonster) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("LocomotiveBoard"), IndexOf("Turret")));
+  const auto* monster = ctx.world().Find("TurretMonster")->GetComponent<VorraxController>();
+  const auto* turret = ctx.world().Find("Turret")->GetComponent<ManageTurret>();
+  int hits = 0;
+  float damage = 0;
+  ManageEvent::Hub()->SetDamageEnemy.AddListener([&](float d) {
+    ++hits;
+    damage += d;
+  });
+  Play(20);
+  EXPECT_TRUE(bot->finished());
+  EXPECT_EQ(bot->reached(), static_cast<int>(route->waypoints.size()));
+  std::vector<std::string> steps;
+  for (const auto& r : Records("bot")) steps.push_back(r.value("what", ""));
+  EXPECT_THAT(steps, ::testing::IsSupersetOf({"turret seated", "turret hits", "turret left"}));
+  EXPECT_GE(hits, BotDriver::kTurretHits);
+  EXPECT_LT(monster->actualLife, monster->fullLife);
+  EXPECT_FLOAT_EQ(monster->fullLife - monster->actualLife + monster->actualDamage, damage);
+  EXPECT_TRUE(turret->owner.empty());
+  EXPECT_FALSE(turret->isUseTurret);
+  // Seated and back on the moving train.
+  EXPECT_EQ(ctx.world().FindComponent<TrainAttachPassenger>()->Riders(), 1);
+  EXPECT_GT(ManageGame::mg.get()->locomotora->baseLocomotive->speed(), 0);
+  ExpectNoWarnings();
+}
+
+// A stick that is locked while the bot walks (a use in flight holds the player still) turns its
+// finger away; the bot lifts the finger and presses again a frame later, as a finger can, and
+// walks on once the stick is free.
+TEST_F(CourseTest, ABotWhoseStickIsLockedPressesItAgainOnceItIsFree) {
+  ASSERT_NO_FATAL_FAILURE(Load());
+  ASSERT_NO_FATAL_FAILURE(PlayStretch(0, 2));
+  for (int i = 0; i < 30; ++i) Frame();
+  myJoystick* stick = ManageGame::mg.get()->joystick.get();
+  stick->Lock();
+  for (int i = 0; i < 30; ++i) Frame();
+  stick->Unlock();
+  Play(6);
+  EXPECT_TRUE(bot->finished());
+  EXPECT_EQ(bot->reached(), 3);
   ExpectNoWarnings();
 }
 

@@ -30,7 +30,7 @@ namespace {
 using engine::Vec2;
 
 // The canvas point of the course's next-player button (scenes/course.json).
-constexpr Vec2 kNextPlayerButton{320, -220};
+constexpr Vec2 kNextPlayerButton{320, -100};
 constexpr Vec2 kScreenCentre{400, 300};
 
 struct Watcher : OnlineClient {
