@@ -17,9 +17,25 @@
 #include "camera/pointer.h"
 #include "camera/rayo.h"
 #include "camera/skybox.h"
+#include "creatures/AIController.h"
+#include "creatures/AIMultiplayer.h"
+#include "creatures/Alert.h"
 #include "creatures/ChaseSound.h"
+#include "creatures/Give.h"
+#include "creatures/Idle.h"
 #include "creatures/ManageAI.h"
+#include "creatures/NavMeshController.h"
+#include "creatures/NpcMeeting.h"
+#include "creatures/ObstacleController.h"
+#include "creatures/Patrol.h"
+#include "creatures/Scare.h"
+#include "creatures/SetPositionNpc.h"
+#include "creatures/Talk.h"
+#include "creatures/Vision.h"
 #include "creatures/VorraxController.h"
+#include "creatures/Wait.h"
+#include "creatures/WayPoints.h"
+#include "creatures/WaypointIds.h"
 #include "engine/core/Registry.h"
 #include "engine/platform/SplineLocomotive.h"
 #include "frame/AgentPos.h"
@@ -151,6 +167,9 @@ void RegisterGameTypes() {
   RegisterAll<SoundManager, SetVolume, SetListener, RandomSound, SoundNpc>();
   RegisterAll<step, myObject, handleIk, ManageLocation>();
   RegisterAll<VorraxController, ChaseSound, ManageAI>();
+  RegisterAll<AIController, AIMultiplayer, NavMeshController, WayPoints, Waypoints, Vision,
+              ObstacleController, Edge, SetPositionNpc, NpcMeeting, Idle, Patrol, Talk, Give, Scare,
+              Wait, Alert>();
   RegisterAll<engine::SplineLocomotive, LocomotoraLever, LocomotoraMultiplayer, LocomotoraUpgrade,
               TrainAttachPassenger, Tren, ColTrain, HitByTrain, ForceTrainStay, ColliderPassenger,
               LocationTrain, PaintTrain>();
