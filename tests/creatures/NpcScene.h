@@ -25,7 +25,7 @@
 namespace cumbre::test {
 
 inline constexpr const char* kNpcScene = "tests/fixtures/creatures/npc.json";
-inline constexpr const char* kNpcController = "assets/controllers/Npc.json";
+inline constexpr const char* kNpcController = "tests/fixtures/creatures/NpcController.json";
 
 // The "npc" records of one client.
 struct NpcWatch {
