@@ -2,6 +2,7 @@
 // receiver does.
 #include <cmath>
 
+#include "creatures/Decider.h"
 #include "creatures/VorraxController.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogText.h"
@@ -94,14 +95,11 @@ void VorraxController::Drop(const engine::net::RpcCall& call, const char* why,
 }
 
 bool VorraxController::FromDecider(const engine::net::RpcCall& call) const {
-  if (!owner.empty()) return call.sender.nickname == owner;
-  return FromMaster(call);
+  return SentByDecider(call, owner, Room());
 }
 
 bool VorraxController::FromMaster(const engine::net::RpcCall& call) const {
-  const engine::net::RoomClient* room = Room();
-  const engine::net::Player* master = room ? room->MasterClient() : nullptr;
-  return master && call.sender.actor == master->actor;
+  return SentByMaster(call, Room());
 }
 
 void VorraxController::OnSetState(const engine::net::RpcCall& call) {
