@@ -185,7 +185,8 @@ bool AIController::MoveTo(engine::Vec3 location, bool& arraive, float moveSpeed,
     engine::log::Warn("'{}' AIController: no hay camino", object().name());
     return false;
   }
-  QueueCorners.assign(path.corners.begin() + 1, path.corners.end());
+  QueueCorners.clear();
+  if (path.corners.size() > 1) QueueCorners.assign(path.corners.begin() + 1, path.corners.end());
   if (StopDistance < agent->radius) StopDistance = agent->radius * kRadiusMargin;
   if (turnSpeed <= 2 * moveSpeed) turnSpeed = 2 * moveSpeed;
   if (StopDistance > path.Length()) {

@@ -5,6 +5,7 @@
 // name of their scene object ("idle", "patrol", ...).
 #include <string>
 
+#include "creatures/AIController.h"
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Ref.h"
@@ -16,8 +17,6 @@ class Animator;
 }
 
 namespace cumbre {
-
-class AIController;
 
 class StateController : public engine::Component {
  public:

@@ -356,6 +356,43 @@ TEST_F(NpcTest, MoveToWalksTurnsArrivesOrRefuses) {
   }
 }
 
+// The walk animation's root motion (1 m/s ahead) moves the agent only when the character uses
+// it and a state allows it now, scaled by fuerzaRootPosition.
+TEST_F(NpcTest, RootMotionMovesTheCharacterWhenUsedAndAllowed) {
+  struct Case {
+    const char* name;
+    bool useSystemRoot;
+    bool useRoot;
+    float fuerza;
+    float metres;  // over a second of walking
+  };
+  const Case cases[] = {
+      {"UsedAndAllowed", true, true, 1, 1},
+      {"Scaled", true, true, 0.5f, 0.5f},
+      {"NotAllowedNow", true, false, 1, 0},
+      {"NotUsed", false, true, 1, 0},
+  };
+  Load();
+  HoldWalker();
+  walker->anim->SetFloat("locomotion", 1);
+  // Up from the seat, into the walk.
+  ASSERT_TRUE(
+      RunUntil([&] { return walker->anim->GetCurrentStateInfo(0).IsTag("locomotion"); }, 3));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    walker->transform().SetPosition({-6, 0, -6});
+    walker->transform().SetRotation(engine::kIdentity);
+    walker->useSystemRoot = c.useSystemRoot;
+    walker->useRoot = c.useRoot;
+    walker->fuerzaRootPosition = c.fuerza;
+    Frames(1);
+    const Vec3 from = walker->transform().position();
+    Run(1);
+    EXPECT_NEAR(walker->transform().position().z - from.z, c.metres, 0.05f);
+    EXPECT_NEAR(walker->transform().position().x, from.x, 0.01f);
+  }
+}
+
 TEST_F(NpcTest, RotateToTurnsAboutTheVerticalAndReadsTheBearing) {
   Load();
   HoldWalker();
