@@ -93,5 +93,45 @@ TEST(NpcCourseTest, TheBotIsGreetedInThePlazaAndTheEventsFileShowsEveryChange) {
   }
 }
 
+// In the plaza's corners: the walker stands alert while someone is near the bench's corner and
+// rests again once they go; the shy one is scared while it sees them.
+TEST(NpcCourseTest, TheWalkerIsAlertAndTheShyOneScaredWhileSomeoneIsNear) {
+  struct Case {
+    const char* npc;
+    engine::Vec3 near;
+    const char* state;
+  };
+  const Case cases[] = {{"Walker", {-26, 0, 82}, "alert"}, {"Shy", {-22, 0, 100.5f}, "scare"}};
+  engine::log::Capture log;
+  engine::Context ctx;
+  engine::ContextScope scope(ctx);
+  NpcWatch watch;
+  app::RegisterTypes();
+  ctx.journal().SetSink([&watch](const nlohmann::json& r) { watch.records.push_back(r); });
+  ASSERT_NE(app::PrepareClient(ctx, CUMBRE_SOURCE_DIR), nullptr);
+  ASSERT_TRUE(app::LoadSceneFile(ctx, std::string(CUMBRE_SOURCE_DIR) + "/scenes/course.json"));
+  engine::Transform& player = ManageGame::mg.get()->jugador->transform();
+  auto run = [&](float seconds) {
+    for (float t = 0; t < seconds; t += kBotFrame) ctx.Step(kBotFrame);
+  };
+  run(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.npc);
+    const AIController* npc = NpcOf(ctx, c.npc);
+    ASSERT_NE(npc, nullptr);
+    player.SetPosition(c.near);
+    run(1);
+    EXPECT_EQ(StateOf(*npc), c.state);
+    player.SetPosition({-12, 0, 80});
+    run(1);
+    EXPECT_EQ(StateOf(*npc), "idle");
+    EXPECT_TRUE(watch.EnteredInOrder(c.npc, {"idle", c.state, "idle"}));
+  }
+  for (const auto& entry : log.entries()) {
+    EXPECT_LT(entry.level, engine::log::Level::Warn) << entry.text;
+  }
+  ctx.journal().SetSink({});
+}
+
 }  // namespace
 }  // namespace cumbre::test
