@@ -167,13 +167,13 @@ void RegisterGameTypes() {
   RegisterAll<SoundManager, SetVolume, SetListener, RandomSound, SoundNpc>();
   RegisterAll<step, myObject, handleIk, ManageLocation>();
   RegisterAll<VorraxController, ChaseSound, ManageAI>();
-  RegisterAll<AIController, AIMultiplayer, NavMeshController, WayPoints, Waypoints, Vision,
-              ObstacleController, Edge, SetPositionNpc, NpcMeeting, Idle, Patrol, Talk, Give, Scare,
-              Wait, Alert>();
   RegisterAll<engine::SplineLocomotive, LocomotoraLever, LocomotoraMultiplayer, LocomotoraUpgrade,
               TrainAttachPassenger, Tren, ColTrain, HitByTrain, ForceTrainStay, ColliderPassenger,
               LocationTrain, PaintTrain>();
   RegisterAll<ManageTurret, shootTurret, DamageEnemy, camTurret>();
+  RegisterAll<AIController, AIMultiplayer, NavMeshController, WayPoints, Waypoints, Vision,
+              ObstacleController, Edge, SetPositionNpc, NpcMeeting, Idle, Patrol, Talk, Give, Scare,
+              Wait, Alert>();
 }
 
 }  // namespace cumbre

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "creatures/AIController.h"
-#include "creatures/Decider.h"
 #include "creatures/WayPoints.h"
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
@@ -98,7 +97,10 @@ void AIMultiplayer::Drop(const engine::net::RpcCall& call, const char* why) {
 }
 
 bool AIMultiplayer::FromDecider(const engine::net::RpcCall& call) const {
-  return SentByDecider(call, controller->owner, OnlineRoom(context()));
+  if (!controller->owner.empty()) return call.sender.nickname == controller->owner;
+  const engine::net::RoomClient* room = OnlineRoom(context());
+  const engine::net::Player* master = room ? room->MasterClient() : nullptr;
+  return master && call.sender.actor == master->actor;
 }
 
 void AIMultiplayer::OnSetState(const engine::net::RpcCall& call) {

@@ -2,7 +2,6 @@
 // receiver does.
 #include <cmath>
 
-#include "creatures/Decider.h"
 #include "creatures/VorraxController.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogText.h"
@@ -95,11 +94,14 @@ void VorraxController::Drop(const engine::net::RpcCall& call, const char* why,
 }
 
 bool VorraxController::FromDecider(const engine::net::RpcCall& call) const {
-  return SentByDecider(call, owner, Room());
+  if (!owner.empty()) return call.sender.nickname == owner;
+  return FromMaster(call);
 }
 
 bool VorraxController::FromMaster(const engine::net::RpcCall& call) const {
-  return SentByMaster(call, Room());
+  const engine::net::RoomClient* room = Room();
+  const engine::net::Player* master = room ? room->MasterClient() : nullptr;
+  return master && call.sender.actor == master->actor;
 }
 
 void VorraxController::OnSetState(const engine::net::RpcCall& call) {
