@@ -118,6 +118,19 @@ TEST_F(NpcTest, PatrolWithoutAWaypointStandsAndWithoutAPathRests) {
   EXPECT_TRUE(log.Contains("error no existe este waypoint con id: 7"));
 }
 
+TEST_F(NpcTest, PatrolEnteredAgainWithoutAWaypointDoesNotWalkTheOldOne) {
+  Load();
+  ASSERT_TRUE(RunUntil([&] { return StateOf(*walker) == "patrol"; }, 3));
+  Run(0.5f);
+  walker->SetState(Id(*walker, "alert"), false);
+  walker->SelectedWaypoint.reset();
+  walker->SetState(Id(*walker, "patrol"), false);
+  const Vec3 stood = walker->transform().position();
+  Run(1);
+  EXPECT_EQ(StateOf(*walker), "patrol");
+  EXPECT_LT(Flat(walker->transform().position(), stood), 0.01f);
+}
+
 // Each state entered from alert and left again: what its entry sets and where it goes.
 TEST_F(NpcTest, EachStateEntersAndLeaves) {
   struct Case {
