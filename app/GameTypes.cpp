@@ -21,6 +21,7 @@
 #include "creatures/EnemyController.h"
 #include "creatures/EnemyHealth.h"
 #include "creatures/ManageAI.h"
+#include "creatures/Npc.h"
 #include "creatures/VorraxController.h"
 #include "engine/core/Registry.h"
 #include "engine/platform/SplineLocomotive.h"
@@ -174,6 +175,9 @@ void RegisterGameTypes() {
               TrainAttachPassenger, Tren, ColTrain, HitByTrain, ForceTrainStay, ColliderPassenger,
               LocationTrain, PaintTrain>();
   RegisterAll<ManageTurret, shootTurret, DamageEnemy, camTurret>();
+  RegisterAll<AIController, AIMultiplayer, NavMeshController, WayPoints, Waypoints, Vision,
+              ObstacleController, Edge, SetPositionNpc, NpcMeeting, Idle, Patrol, Talk, Give, Scare,
+              Wait, Alert>();
 }
 
 }  // namespace cumbre

@@ -385,7 +385,7 @@ TEST_F(CourseTest, TheLeversOpenTheGateAndTheElevatorCarriesTheBotOn) {
   ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("MissionsWP0"), IndexOf("MissionsWP4")));
   Play(40);
   EXPECT_TRUE(bot->finished());
-  EXPECT_EQ(bot->reached(), 8);
+  EXPECT_EQ(bot->reached(), static_cast<int>(IndexOf("MissionsWP4") - IndexOf("MissionsWP0") + 1));
   std::vector<std::string> steps;
   for (const auto& r : Records("mission"))
     steps.push_back(r.value("what", "") + " " + r.value("step", ""));
