@@ -236,6 +236,9 @@ void VorraxController::StrikeTrain() {
 }
 
 void VorraxController::SetDamage(float damage) {
+  // A hit on another enemy's collider is that enemy's.
+  const ManageEvent* hub = ManageEvent::Hub();
+  if (hub && hub->damageSource && !hub->damageSource->IsChildOf(transform())) return;
   if (!std::isfinite(damage) || damage <= 0) {
     engine::log::Warn("'{}' VorraxController: damage {} is no hit; ignored", object().name(),
                       damage);

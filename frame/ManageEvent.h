@@ -108,6 +108,9 @@ class ManageEvent : public engine::Component {
   OnlyBool ShootTurret;
   OnlyBool IsOnTrain;
   OnlyFloat SetDamageEnemy;
+  // While SetDamageEnemy is raised for a hit on an enemy's collider, the transform that took it,
+  // so that only the enemy it belongs to counts the hit; null for a raise that names no collider.
+  const engine::Transform* damageSource = nullptr;
   Vector3Float AttackPlayer;
   RoomProperties RoomPropertiesUpdate;
 

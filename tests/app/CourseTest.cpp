@@ -320,6 +320,7 @@ TEST_F(CourseTest, TheBotFiresTheTurretOnTheMovingTrainAndHurtsTheMonster) {
   ASSERT_NO_FATAL_FAILURE(Load());
   ASSERT_NO_FATAL_FAILURE(PlayStretch(IndexOf("LocomotiveBoard"), IndexOf("Turret")));
   const auto* monster = ctx.world().Find("TurretMonster")->GetComponent<VorraxController>();
+  const auto* corridorMonster = ctx.world().Find("Monster")->GetComponent<VorraxController>();
   const auto* turret = ctx.world().Find("Turret")->GetComponent<ManageTurret>();
   int hits = 0;
   float damage = 0;
@@ -336,6 +337,9 @@ TEST_F(CourseTest, TheBotFiresTheTurretOnTheMovingTrainAndHurtsTheMonster) {
   EXPECT_GE(hits, BotDriver::kTurretHits);
   EXPECT_LT(monster->actualLife, monster->fullLife);
   EXPECT_FLOAT_EQ(monster->fullLife - monster->actualLife + monster->actualDamage, damage);
+  // The hits were on the loop's monster alone: the corridor's is untouched.
+  EXPECT_EQ(corridorMonster->actualLife, corridorMonster->fullLife);
+  EXPECT_EQ(corridorMonster->actualDamage, 0);
   EXPECT_TRUE(turret->owner.empty());
   EXPECT_FALSE(turret->isUseTurret);
   // Seated and back on the moving train.
