@@ -13,10 +13,13 @@ function(cumbre_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# cumbre_test(NAME SOURCES... DEPS targets...): one GoogleTest program, its cases discovered by CTest
-# when the tests run (listing them at build time would start every program once per build).
+# cumbre_test(NAME [SECONDS n] SOURCES... DEPS targets...): one GoogleTest program, its cases
+# discovered by CTest when the tests run (listing them at build time would start every program once
+# per build). SECONDS is about how long the whole program runs in the sanitizer build: CTest starts
+# the longest programs first, so that on a machine of few cores none of them is left to run alone
+# at the end (on a fresh build CTest has no timings of its own yet).
 function(cumbre_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
     return()  # no tests in this folder yet
   endif()
@@ -28,6 +31,9 @@ function(cumbre_test name)
     # spends most of its time starting up.
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "CUMBRE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    if(ARG_SECONDS)
+      set_tests_properties(${name} PROPERTIES COST ${ARG_SECONDS})
+    endif()
     return()
   endif()
   include(GoogleTest)
