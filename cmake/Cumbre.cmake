@@ -13,13 +13,16 @@ function(cumbre_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# cumbre_test(NAME [SECONDS n] SOURCES... DEPS targets...): one GoogleTest program, its cases
-# discovered by CTest when the tests run (listing them at build time would start every program once
-# per build). SECONDS is about how long the whole program runs in the sanitizer build: CTest starts
-# the longest programs first, so that on a machine of few cores none of them is left to run alone
-# at the end (on a fresh build CTest has no timings of its own yet).
+# The longest test programs and about how many seconds each runs in the sanitizer build on one
+# core: CTest starts them first, so that on a machine of few cores none of them is left to run
+# alone at the end (a fresh build has no timings of CTest's own yet).
+set(CUMBRE_LONG_TESTS test_app=130 test_app_races=95 test_train=30 test_creatures=30
+    test_player=25)
+
+# cumbre_test(NAME SOURCES... DEPS targets...): one GoogleTest program, its cases discovered by CTest
+# when the tests run (listing them at build time would start every program once per build).
 function(cumbre_test name)
-  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
     return()  # no tests in this folder yet
   endif()
@@ -34,8 +37,10 @@ function(cumbre_test name)
     if(CUMBRE_SANITIZE)
       set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=${CUMBRE_ASAN_OPTIONS}")
     endif()
-    if(ARG_SECONDS)
-      set_tests_properties(${name} PROPERTIES COST ${ARG_SECONDS})
+    list(FILTER CUMBRE_LONG_TESTS INCLUDE REGEX "^${name}=")
+    if(CUMBRE_LONG_TESTS)
+      string(REPLACE "${name}=" "" seconds "${CUMBRE_LONG_TESTS}")
+      set_tests_properties(${name} PROPERTIES COST ${seconds})
     endif()
     return()
   endif()
