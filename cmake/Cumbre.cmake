@@ -16,7 +16,7 @@ endfunction()
 # The longest test programs and about how many seconds each runs in the sanitizer build on one
 # core: CTest starts them first, so that on a machine of few cores none of them is left to run
 # alone at the end (a fresh build has no timings of CTest's own yet).
-set(CUMBRE_LONG_TESTS test_app=130 test_app_races=95 test_train=30 test_creatures=30
+set(CUMBRE_LONG_TESTS test_app=130 test_app_races=95 test_creatures=60 test_world=35 test_train=30
     test_player=25)
 
 # cumbre_test(NAME SOURCES... DEPS targets...): one GoogleTest program, its cases discovered by CTest
