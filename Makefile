@@ -5,6 +5,8 @@
 SECONDS_TO_RUN ?= 120
 SCENE ?=
 EVENTS ?= build/run.events.jsonl
+# The sanitizer suite runs one test program per core (CTest starts the longest first).
+TEST_JOBS ?= $(shell nproc)
 
 .PHONY: run test check bench build bootstrap format clean
 
@@ -22,7 +24,7 @@ test: bootstrap
 	scripts/check-layers
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
-	ctest --preset asan
+	ctest --preset asan -j $(TEST_JOBS)
 
 check: build
 	ctest --preset dev

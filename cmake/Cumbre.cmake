@@ -13,6 +13,12 @@ function(cumbre_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# The longest test programs and about how many seconds each runs in the sanitizer build on one
+# core: CTest starts them first, so that on a machine of few cores none of them is left to run
+# alone at the end (a fresh build has no timings of CTest's own yet).
+set(CUMBRE_LONG_TESTS test_app=130 test_app_races=95 test_creatures=60 test_world=35 test_train=30
+    test_player=25)
+
 # cumbre_test(NAME SOURCES... DEPS targets...): one GoogleTest program, its cases discovered by CTest
 # when the tests run (listing them at build time would start every program once per build).
 function(cumbre_test name)
@@ -28,6 +34,14 @@ function(cumbre_test name)
     # spends most of its time starting up.
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "CUMBRE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    if(CUMBRE_SANITIZE)
+      set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=${CUMBRE_ASAN_OPTIONS}")
+    endif()
+    list(FILTER CUMBRE_LONG_TESTS INCLUDE REGEX "^${name}=")
+    if(CUMBRE_LONG_TESTS)
+      string(REPLACE "${name}=" "" seconds "${CUMBRE_LONG_TESTS}")
+      set_tests_properties(${name} PROPERTIES COST ${seconds})
+    endif()
     return()
   endif()
   include(GoogleTest)

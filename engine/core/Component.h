@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -89,6 +90,11 @@ class Component : public Tracked {
   uint64_t serial_ = 0;
   const struct ComponentType* type_ = nullptr;
 };
+
+// A component's own type (its most derived class), as the registry keys types.
+inline std::type_index TypeOf(const Component& component) {
+  return typeid(component);
+}
 
 // Which frame hooks a type overrides, so the world only dispatches to those that do.
 template <class T>

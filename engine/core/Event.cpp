@@ -20,7 +20,7 @@ void InvokePersistent(const PersistentCall& call, const Value* dynamicArgument) 
   const ComponentType* type = Registry::Global().Find(call.component);
   if (!type) return;
   for (const auto& c : target->components()) {
-    if (std::type_index(typeid(*c)) != type->type) continue;
+    if (TypeOf(*c) != type->type) continue;
     if (const MethodInfo* m = type->FindMethod(call.method)) {
       m->invoke(*c, argument);
     }

@@ -204,10 +204,10 @@ Component* CloneMap::MapComponent(Component* original) const {
   int rank = 0;
   for (const auto& c : from) {
     if (c.get() == original) break;
-    if (typeid(*c) == typeid(*original)) ++rank;
+    if (TypeOf(*c) == TypeOf(*original)) ++rank;
   }
   for (const auto& c : to) {
-    if (typeid(*c) == typeid(*original) && rank-- == 0) return c.get();
+    if (TypeOf(*c) == TypeOf(*original) && rank-- == 0) return c.get();
   }
   return nullptr;
 }

@@ -215,7 +215,7 @@ Object* CopyTree(World& world, const Object& original, Object* parent, CloneMap&
   t.SetLocalScale(original.transform().localScale());
   for (const auto& c : original.components()) {
     if (dynamic_cast<const Transform*>(c.get())) continue;
-    const ComponentType* type = Registry::Global().Find(std::type_index(typeid(*c)));
+    const ComponentType* type = Registry::Global().Find(TypeOf(*c));
     if (!type || !type->create) {
       log::Error("cannot copy a component of unregistered type on '{}'", original.name());
       continue;
@@ -235,8 +235,8 @@ void CopyFields(const Object& original, const CloneMap& map) {
   size_t t = 0;
   for (const auto& src : sources) {
     if (t >= targets.size()) break;
-    if (typeid(*src) != typeid(*targets[t])) continue;  // skipped when it could not be copied
-    if (const ComponentType* type = Registry::Global().Find(std::type_index(typeid(*src)))) {
+    if (TypeOf(*src) != TypeOf(*targets[t])) continue;  // skipped when it could not be copied
+    if (const ComponentType* type = Registry::Global().Find(TypeOf(*src))) {
       for (const FieldInfo& field : type->fields) field.clone(*src, *targets[t], map);
     }
     ++t;

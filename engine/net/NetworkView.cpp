@@ -179,7 +179,7 @@ std::vector<NetworkView::RemoteReceiver> NetworkView::ReceiversOf(const RpcCall&
   if (call.args.size() > 1) return found;
   auto arity = static_cast<int>(call.args.size());
   for (const auto& c : object().components()) {
-    const ComponentType* type = Registry::Global().Find(std::type_index(typeid(*c)));
+    const ComponentType* type = Registry::Global().Find(TypeOf(*c));
     const MethodInfo* m = type ? type->FindMethod(call.method) : nullptr;
     if (m && m->remote && m->arity == arity) found.push_back({Ref<Component>(c.get()), m});
   }
