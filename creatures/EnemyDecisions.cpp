@@ -19,7 +19,6 @@
 #include "engine/net/RoomClient.h"
 #include "frame/ManageEvent.h"
 #include "frame/ManageGame.h"
-#include "frame/SaveLoad.h"
 
 namespace cumbre {
 
@@ -57,9 +56,7 @@ bool EnemyController::StateOfKey(int key, StateEnemy& state) {
 }
 
 engine::net::RoomClient* EnemyController::Room() const {
-  if (!SaveLoad::multijugador.get() || !pv) return nullptr;
-  auto* room = context().Find<engine::net::RoomClient>();
-  return room && room->InRoom() ? room : nullptr;
+  return pv ? SeatedRoom(context()) : nullptr;
 }
 
 std::string EnemyController::LocalName() const {
@@ -122,17 +119,12 @@ void EnemyController::SetWaypoint() {
 }
 
 void EnemyController::ApplyWaypoint(int idWaypoint) {
-  stopDistance = 0;
-  speed = 0;
   waypoint = {};
-  const int index = waypoints::GetWaypointById(wayPoints, idWaypoint);
+  const int index = waypoints::Take(wayPoints, idWaypoint, stopDistance, speed);
   if (index < 0) return;
   // Every copy goes on round the ring from here, whichever client decides next.
   actualWaypoint = index;
-  const Waypoint& w = wayPoints[static_cast<size_t>(index)];
-  stopDistance = w.stopDistance;
-  speed = w.speed;
-  waypoint = w.point;
+  waypoint = wayPoints[static_cast<size_t>(index)].point;
 }
 
 // ---- detection ----
@@ -237,8 +229,7 @@ void EnemyController::ListenRemoteCalls() {
 }
 
 bool EnemyController::FromDecider(const engine::net::RpcCall& call) const {
-  if (!owner.empty()) return call.sender.nickname == owner;
-  return SentByMaster(Room(), call);
+  return SentByDecider(Room(), call, owner);
 }
 
 void EnemyController::OnSetState(const engine::net::RpcCall& call) {
@@ -265,17 +256,13 @@ void EnemyController::OnSetWaypoint(const engine::net::RpcCall& call) {
 }
 
 void EnemyController::OnSetTarget(const engine::net::RpcCall& call) {
-  const engine::Value* name = calls_.OneArgument(*this, call, IsStringValue);
+  const std::string* name = calls_.Name(*this, call);
   if (!name) return;
   if (!SentByMaster(Room(), call)) {
     return calls_.Drop(*this, call, "only the master client names the target");
   }
-  const std::string& text = name->AsString();
-  if (text.empty() || text.size() > kMaxNameLength) {
-    return calls_.Drop(*this, call, "the name is empty or too long");
-  }
-  if (!InRoom(text)) return calls_.Drop(*this, call, "no player of the room has that name");
-  SetTarget(text);
+  if (!InRoom(*name)) return calls_.Drop(*this, call, "no player of the room has that name");
+  SetTarget(*name);
 }
 
 bool EnemyController::InRoom(const std::string& nickname) const {

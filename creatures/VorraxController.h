@@ -25,6 +25,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
+#include "engine/net/Limits.h"
 
 namespace engine {
 class Animator;
@@ -63,7 +64,7 @@ class VorraxController : public engine::Component {
   static constexpr float kTrainStrike = 20;
   // The distinct (sender, call name) pairs whose drops are logged; beyond, drops are silent.
   // A nickname longer than this is no player's and is dropped.
-  static constexpr size_t kMaxNameLength = 64;
+  static constexpr size_t kMaxNameLength = engine::net::kMaxNameLength;
   // One damage call carries at most this much; a larger amount is no turret's and is dropped.
   static constexpr float kMaxDamage = 100000;
 

@@ -80,8 +80,7 @@ void VorraxController::Drop(const engine::net::RpcCall& call, const char* why,
 }
 
 bool VorraxController::FromDecider(const engine::net::RpcCall& call) const {
-  if (!owner.empty()) return call.sender.nickname == owner;
-  return FromMaster(call);
+  return SentByDecider(Room(), call, owner);
 }
 
 bool VorraxController::FromMaster(const engine::net::RpcCall& call) const {
@@ -109,12 +108,7 @@ void VorraxController::OnSetWaypoint(const engine::net::RpcCall& call) {
 }
 
 void VorraxController::OnSetTarget(const engine::net::RpcCall& call) {
-  const Value* name = OneArgument(call, IsStringValue);
-  if (!name) return;
-  if (name->AsString().empty() || name->AsString().size() > kMaxNameLength) {
-    return Drop(call, "the name is empty or too long");
-  }
-  SetTarget(name->AsString());
+  if (const std::string* name = calls_.Name(*this, call)) SetTarget(*name);
 }
 
 void VorraxController::SetTarget(const std::string& namePlayer) {
