@@ -14,13 +14,6 @@ namespace cumbre {
 
 using engine::Value;
 
-namespace {
-
-// Honest clients meet it too: a decision sent just before control passed to another client.
-constexpr const char* kNotTheDecider = "the sender does not decide for the character";
-
-}  // namespace
-
 void AIMultiplayer::OnCreate() {
   if (!pv) pv = engine::Ref<engine::net::NetworkView>(GetComponent<engine::net::NetworkView>());
   if (!controller) controller = engine::Ref<AIController>(GetComponent<AIController>());
@@ -77,14 +70,14 @@ void AIMultiplayer::ListenRemoteCalls() {
   listen(kSetOwnerRpc, &AIMultiplayer::OnSetOwner, engine::RemoteSenders::Anyone);
 }
 
-bool AIMultiplayer::FromDecider(const engine::net::RpcCall& call) const {
-  return SentByDecider(SeatedRoom(context()), call, controller->owner);
+bool AIMultiplayer::FromDecider(const engine::net::RpcCall& call) {
+  return calls_.FromDecider(*this, SeatedRoom(context()), call, controller->owner);
 }
 
 void AIMultiplayer::OnSetState(const engine::net::RpcCall& call) {
   const Value* id = calls_.OneArgument(*this, call, IsIntValue);
   if (!id || !controller) return;
-  if (!FromDecider(call)) return calls_.Drop(*this, call, kNotTheDecider, engine::log::Level::Info);
+  if (!FromDecider(call)) return;
   if (!controller->FindState(id->AsInt())) return calls_.Drop(*this, call, "no state has that id");
   controller->ApplyState(id->AsInt());
 }
@@ -92,7 +85,7 @@ void AIMultiplayer::OnSetState(const engine::net::RpcCall& call) {
 void AIMultiplayer::OnSetWaypoint(const engine::net::RpcCall& call) {
   const Value* id = calls_.OneArgument(*this, call, IsIntValue);
   if (!id || !controller) return;
-  if (!FromDecider(call)) return calls_.Drop(*this, call, kNotTheDecider, engine::log::Level::Info);
+  if (!FromDecider(call)) return;
   const WayPoints* ring = controller->waypoints.get();
   if (!ring || !ring->HasId(id->AsInt())) {
     return calls_.Drop(*this, call, "no waypoint has that id");

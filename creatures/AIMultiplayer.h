@@ -46,7 +46,8 @@ class AIMultiplayer : public engine::Component {
   void OnSetState(const engine::net::RpcCall& call);
   void OnSetWaypoint(const engine::net::RpcCall& call);
   void OnSetOwner(const engine::net::RpcCall& call);
-  bool FromDecider(const engine::net::RpcCall& call) const;
+  // Whether the call came from the client deciding for the character; else it is dropped.
+  bool FromDecider(const engine::net::RpcCall& call);
 
   CreatureCalls calls_{"AIMultiplayer"};
 };

@@ -65,6 +65,13 @@ const std::string* CreatureCalls::Name(const engine::Component& self,
   return nullptr;
 }
 
+bool CreatureCalls::FromDecider(const engine::Component& self, const engine::net::RoomClient* room,
+                                const engine::net::RpcCall& call, const std::string& owner) {
+  if (SentByDecider(room, call, owner)) return true;
+  Drop(self, call, "the sender does not decide for the creature", engine::log::Level::Info);
+  return false;
+}
+
 bool CreatureCalls::NoArgument(const engine::Component& self, const engine::net::RpcCall& call) {
   if (call.args.empty()) return true;
   Drop(self, call, "the call takes no argument");

@@ -46,6 +46,11 @@ class CreatureCalls {
   // The call's one argument when it is a player's name: a string neither empty nor longer than
   // the room service allows a name to be; else null, with the call dropped.
   const std::string* Name(const engine::Component& self, const engine::net::RpcCall& call);
+  // Whether the call came from the client deciding for the creature (SentByDecider); else it is
+  // dropped, noted only at Info: honest clients meet it too, with a decision sent just before
+  // control passed to another client.
+  bool FromDecider(const engine::Component& self, const engine::net::RoomClient* room,
+                   const engine::net::RpcCall& call, const std::string& owner);
   // Whether the call carries no argument; else it is dropped.
   bool NoArgument(const engine::Component& self, const engine::net::RpcCall& call);
 

@@ -159,7 +159,8 @@ class EnemyController : public engine::Component {
   void SetTarget(const std::string& namePlayer);
   // Whether a player of the room has that nickname.
   bool InRoom(const std::string& nickname) const;
-  bool FromDecider(const engine::net::RpcCall& call) const;
+  // Whether the call's sender decides for this copy now; else it is dropped.
+  bool FromDecider(const engine::net::RpcCall& call);
   static bool StateOfKey(int key, StateEnemy& state);
 
   engine::Ref<engine::NavAgent> agent_;

@@ -24,9 +24,6 @@ namespace cumbre {
 
 namespace {
 
-// Honest clients meet it too: a decision sent just before control passed to another client.
-constexpr const char* kNotTheEnemysDecider = "the sender does not decide for the enemy";
-
 // The wire keys of the states. Attack is never sent: each copy steps between Chase and Attack
 // by its own reach.
 constexpr std::pair<int, StateEnemy> kEnemyStateDic[] = {
@@ -228,8 +225,8 @@ void EnemyController::ListenRemoteCalls() {
   listen(kAttackTrainRpc, &EnemyController::OnAttackTrain);
 }
 
-bool EnemyController::FromDecider(const engine::net::RpcCall& call) const {
-  return SentByDecider(Room(), call, owner);
+bool EnemyController::FromDecider(const engine::net::RpcCall& call) {
+  return calls_.FromDecider(*this, Room(), call, owner);
 }
 
 void EnemyController::OnSetState(const engine::net::RpcCall& call) {
@@ -237,8 +234,7 @@ void EnemyController::OnSetState(const engine::net::RpcCall& call) {
   if (!key) return;
   // Whatever this client decided last has come back, or been overtaken: it may decide again.
   pendingKey_ = kNoKey;
-  if (!FromDecider(call))
-    return calls_.Drop(*this, call, kNotTheEnemysDecider, engine::log::Level::Info);
+  if (!FromDecider(call)) return;
   StateEnemy state;
   if (!StateOfKey(key->AsInt(), state)) return calls_.Drop(*this, call, "no state has that key");
   ApplyState(state);
@@ -247,8 +243,7 @@ void EnemyController::OnSetState(const engine::net::RpcCall& call) {
 void EnemyController::OnSetWaypoint(const engine::net::RpcCall& call) {
   const engine::Value* id = calls_.OneArgument(*this, call, IsIntValue);
   if (!id) return;
-  if (!FromDecider(call))
-    return calls_.Drop(*this, call, kNotTheEnemysDecider, engine::log::Level::Info);
+  if (!FromDecider(call)) return;
   if (!waypoints::Names(wayPoints, id->AsInt())) {
     return calls_.Drop(*this, call, "no waypoint has that id");
   }

@@ -214,8 +214,9 @@ class VorraxController : public engine::Component {
   void OnAttackTrain(const engine::net::RpcCall& call);
   void OnSetDamage(const engine::net::RpcCall& call);
   void SetTarget(const std::string& namePlayer);
-  // Whether the call's sender decides for this copy now (the owner, else the master client).
-  bool FromDecider(const engine::net::RpcCall& call) const;
+  // Whether the call's sender decides for this copy now (the owner, else the master client);
+  // else it is dropped.
+  bool FromDecider(const engine::net::RpcCall& call);
   bool FromMaster(const engine::net::RpcCall& call) const;
   // Logs the first drop of each (sender, call name), as the view logs its refusals.
   void Drop(const engine::net::RpcCall& call, const char* why,

@@ -18,9 +18,6 @@ namespace {
 
 using engine::Value;
 
-// Honest clients meet it too: a decision sent just before control passed to another client.
-constexpr const char* kNotTheDecider = "the sender does not decide for the monster";
-
 // The wire keys of the states, in the order they are looked up.
 constexpr std::pair<int, StateEnemy> kStateDic[] = {{1, StateEnemy::Idle},
                                                     {2, StateEnemy::Patrol},
@@ -79,8 +76,8 @@ void VorraxController::Drop(const engine::net::RpcCall& call, const char* why,
   calls_.Drop(*this, call, why, level);
 }
 
-bool VorraxController::FromDecider(const engine::net::RpcCall& call) const {
-  return SentByDecider(Room(), call, owner);
+bool VorraxController::FromDecider(const engine::net::RpcCall& call) {
+  return calls_.FromDecider(*this, Room(), call, owner);
 }
 
 bool VorraxController::FromMaster(const engine::net::RpcCall& call) const {
@@ -92,7 +89,7 @@ void VorraxController::OnSetState(const engine::net::RpcCall& call) {
   if (!key) return;
   // Whatever this client decided last has come back, or been overtaken: it may decide again.
   pendingKey_ = kNoKey;
-  if (!FromDecider(call)) return Drop(call, kNotTheDecider, engine::log::Level::Info);
+  if (!FromDecider(call)) return;
   StateEnemy state;
   if (!StateOfKey(key->AsInt(), state)) return Drop(call, "no state has that key");
   ApplyState(state);
@@ -101,7 +98,7 @@ void VorraxController::OnSetState(const engine::net::RpcCall& call) {
 void VorraxController::OnSetWaypoint(const engine::net::RpcCall& call) {
   const Value* id = OneArgument(call, IsIntValue);
   if (!id) return;
-  if (!FromDecider(call)) return Drop(call, kNotTheDecider, engine::log::Level::Info);
+  if (!FromDecider(call)) return;
   const int value = id->AsInt();
   if (!waypoints::Names(wayPoints, value)) return Drop(call, "no waypoint has that id");
   ApplyWaypoint(value);
@@ -133,7 +130,7 @@ void VorraxController::OnSetTrain(const engine::net::RpcCall& call) {
 
 void VorraxController::OnAttackTrain(const engine::net::RpcCall& call) {
   if (!call.args.empty()) return Drop(call, "the call takes no argument");
-  if (!FromDecider(call)) return Drop(call, kNotTheDecider, engine::log::Level::Info);
+  if (!FromDecider(call)) return;
   RunSequence(attackEvt.get());
   Trigger("attack");
   StrikeTrain();
