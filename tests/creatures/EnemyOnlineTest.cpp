@@ -15,6 +15,7 @@
 #include "engine/net/NetworkView.h"
 #include "engine/net/RoomClient.h"
 #include "tests/creatures/ChaserScene.h"
+#include "tests/support/ThreeClientRoom.h"
 
 namespace cumbre::test {
 namespace {
@@ -25,36 +26,20 @@ using States = std::vector<std::string>;
 // Out of the enemy's sphere wherever it goes: off its ring and away from the train.
 const Vec3 kAside{15, 0, -15};
 
-struct ChaserClient : OnlineClient {
-  // The context records while it goes: it goes before the records.
-  ~ChaserClient() { ctx.reset(); }
-
-  MonsterWatch watch;
+struct ChaserClient : RecordingClient<MonsterWatch> {
   int attackTrainRaised = 0;
 
   EnemyController* enemy() const { return EnemyOf(*ctx); }
   StrikeProbe* probe() const { return StrikeProbeOf(*ctx); }
-  engine::Object* own() const {
-    ManageGame* g = game();
-    return g ? g->jugador.get() : nullptr;
-  }
-  template <class F>
-  void In(F fn) {
-    engine::ContextScope scope(*ctx);
-    fn();
-  }
 };
 
-class EnemyOnlineTest : public OnlineCourseRoom<ChaserClient> {
+class EnemyOnlineTest : public ThreeClientRoom<ChaserClient> {
  protected:
-  EnemyOnlineTest() : OnlineCourseRoom(31, kChaserScene) {}
+  EnemyOnlineTest() : ThreeClientRoom(31, kChaserScene) {}
 
   // Three clients in the arena; the first is the master client.
   void Start() {
-    for (const char* name : {"P0100", "P0200", "P0300"}) {
-      clients.push_back(&Join(name, [](ChaserClient& c) { ReadyForChaserArena(*c.ctx, c.watch); }));
-    }
-    LoadCourse(*clients[0]);
+    SeatThree([](ChaserClient& c) { ReadyForChaserArena(*c.ctx, c.watch); });
     for (ChaserClient* c : clients) {
       c->In([c] {
         ASSERT_NE(c->enemy(), nullptr);
@@ -65,10 +50,6 @@ class EnemyOnlineTest : public OnlineCourseRoom<ChaserClient> {
       });
     }
   }
-  ChaserClient& A() { return *clients[0]; }
-  ChaserClient& B() { return *clients[1]; }
-  ChaserClient& C() { return *clients[2]; }
-
   // Walks `c`'s own character into the enemy's sphere, as `c`'s copy of the enemy stands.
   void IntoTheSphere(ChaserClient& c) {
     c.In([&c] {
@@ -77,14 +58,6 @@ class EnemyOnlineTest : public OnlineCourseRoom<ChaserClient> {
   }
   void Away(ChaserClient& c) {
     c.In([&c] { c.own()->transform().SetPosition(kAside); });
-  }
-  template <class F>
-  bool Everyone(F check, const std::vector<ChaserClient*>& who = {}) {
-    for (ChaserClient* c : who.empty() ? clients : who) {
-      engine::ContextScope scope(*c->ctx);
-      if (!check(*c)) return false;
-    }
-    return true;
   }
   // Whether every copy in `who` is in `state` and chases `owner`.
   bool AllIn(StateEnemy state, const std::string& owner,
@@ -126,8 +99,6 @@ class EnemyOnlineTest : public OnlineCourseRoom<ChaserClient> {
     }
     return out;
   }
-
-  std::vector<ChaserClient*> clients;
 };
 
 TEST_F(EnemyOnlineTest, EveryCopyPatrolsTheRingTheMasterChooses) {

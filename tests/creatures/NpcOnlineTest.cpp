@@ -14,53 +14,30 @@
 #include "creatures/Talk.h"
 #include "engine/net/NetworkView.h"
 #include "tests/creatures/NpcScene.h"
+#include "tests/support/ThreeClientRoom.h"
 
 namespace cumbre::test {
 namespace {
 
 using engine::Vec3;
 
-struct NpcClient : OnlineClient {
-  // The context records while it goes: it goes before the records.
-  ~NpcClient() { ctx.reset(); }
-
-  NpcWatch watch;
-
+struct NpcClient : RecordingClient<NpcWatch> {
   AIController* npc(const std::string& name) const { return NpcOf(*ctx, name); }
-  engine::Object* own() const {
-    ManageGame* g = game();
-    return g ? g->jugador.get() : nullptr;
-  }
-  template <class F>
-  void In(F fn) {
-    engine::ContextScope scope(*ctx);
-    fn();
-  }
 };
 
-class NpcOnlineTest : public OnlineCourseRoom<NpcClient> {
+class NpcOnlineTest : public ThreeClientRoom<NpcClient> {
  protected:
-  NpcOnlineTest() : OnlineCourseRoom(31, kNpcScene) {}
+  NpcOnlineTest() : ThreeClientRoom(31, kNpcScene) {}
 
   // Three clients in the arena; the first is the master client.
   void Start() {
-    for (const char* name : {"P0100", "P0200", "P0300"}) {
-      clients.push_back(&Join(name, [](NpcClient& c) { ReadyForNpcs(*c.ctx, c.watch); }));
-    }
-    LoadCourse(*clients[0]);
+    SeatThree([](NpcClient& c) { ReadyForNpcs(*c.ctx, c.watch); });
   }
-  NpcClient& A() { return *clients[0]; }
-  NpcClient& B() { return *clients[1]; }
-  NpcClient& C() { return *clients[2]; }
 
   // Whether every copy of `name` on the clients `who` (all by default) satisfies `check`.
   template <class F>
   bool Everyone(const std::string& name, F check, const std::vector<NpcClient*>& who = {}) {
-    for (NpcClient* c : who.empty() ? clients : who) {
-      engine::ContextScope scope(*c->ctx);
-      if (!check(*c->npc(name))) return false;
-    }
-    return true;
+    return ThreeClientRoom::Everyone([&](NpcClient& c) { return check(*c.npc(name)); }, who);
   }
   bool AllIn(const std::string& name, const std::string& state,
              const std::vector<NpcClient*>& who = {}) {
@@ -92,8 +69,6 @@ class NpcOnlineTest : public OnlineCourseRoom<NpcClient> {
     });
     ASSERT_TRUE(RunUntil([&] { return AllIn(name, state); })) << States(name);
   }
-
-  std::vector<NpcClient*> clients;
 };
 
 TEST_F(NpcOnlineTest, EveryCopyRestsAndPatrolsTheWaypointsTheMasterChooses) {

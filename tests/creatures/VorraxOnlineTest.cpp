@@ -14,6 +14,7 @@
 #include "engine/nav/NavAgent.h"
 #include "engine/net/NetworkView.h"
 #include "tests/creatures/MonsterScene.h"
+#include "tests/support/ThreeClientRoom.h"
 
 namespace cumbre::test {
 namespace {
@@ -21,37 +22,20 @@ namespace {
 using engine::Vec3;
 using Actions = std::vector<std::string>;
 
-struct MonsterClient : OnlineClient {
-  // The context records while it goes: it goes before the records.
-  ~MonsterClient() { ctx.reset(); }
-
-  MonsterWatch watch;
+struct MonsterClient : RecordingClient<MonsterWatch> {
   int attackRuns = 0;
 
   VorraxController* monster() const { return MonsterOf(*ctx); }
   TrainProbe* train() const { return TrainOf(*ctx); }
-  engine::Object* own() const {
-    ManageGame* g = game();
-    return g ? g->jugador.get() : nullptr;
-  }
-  // Runs `fn` in this client's context.
-  template <class F>
-  void In(F fn) {
-    engine::ContextScope scope(*ctx);
-    fn();
-  }
 };
 
-class VorraxOnlineTest : public OnlineCourseRoom<MonsterClient> {
+class VorraxOnlineTest : public ThreeClientRoom<MonsterClient> {
  protected:
-  VorraxOnlineTest() : OnlineCourseRoom(23, kMonsterScene) {}
+  VorraxOnlineTest() : ThreeClientRoom(23, kMonsterScene) {}
 
   // Three clients in the arena; the first is the master client.
   void Start() {
-    for (const char* name : {"P0100", "P0200", "P0300"}) {
-      clients.push_back(&Join(name, [](MonsterClient& c) { ReadyForArena(*c.ctx, c.watch); }));
-    }
-    LoadCourse(*clients[0]);
+    SeatThree([](MonsterClient& c) { ReadyForArena(*c.ctx, c.watch); });
     for (MonsterClient* c : clients) {
       c->In([c] {
         ASSERT_NE(c->monster(), nullptr);
@@ -60,10 +44,6 @@ class VorraxOnlineTest : public OnlineCourseRoom<MonsterClient> {
       });
     }
   }
-  MonsterClient& A() { return *clients[0]; }
-  MonsterClient& B() { return *clients[1]; }
-  MonsterClient& C() { return *clients[2]; }
-
   // Walks `c`'s own character into the monster's sphere, as `c`'s copy of the monster stands.
   void IntoTheSphere(MonsterClient& c) {
     c.In([&c] {
@@ -73,22 +53,11 @@ class VorraxOnlineTest : public OnlineCourseRoom<MonsterClient> {
   void Away(MonsterClient& c) {
     c.In([&c] { c.own()->transform().SetPosition(kFarAway); });
   }
-  // Whether every seated client's copy satisfies `check`.
-  template <class F>
-  bool Everyone(F check, const std::vector<MonsterClient*>& who = {}) {
-    for (MonsterClient* c : who.empty() ? clients : who) {
-      engine::ContextScope scope(*c->ctx);
-      if (!check(*c)) return false;
-    }
-    return true;
-  }
   static std::string Describe(const MonsterClient& c) {
     std::string out = c.nickname() + ":";
     for (const std::string& a : c.watch.Actions()) out += " " + a;
     return out;
   }
-
-  std::vector<MonsterClient*> clients;
 };
 
 TEST_F(VorraxOnlineTest, EveryCopyPatrolsTheRingTheMasterChooses) {
