@@ -5,12 +5,10 @@
 // client changes.
 #include <gtest/gtest.h>
 
-#include <set>
+#include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/net/NetworkView.h"
 #include "engine/net/RoomClient.h"
@@ -210,14 +208,8 @@ INSTANTIATE_TEST_SUITE_P(Enemy, EnemyLeaverTest,
 TEST_F(EnemyOnlineTest, CallsFromAClientThatDoesNotDecideOrWithBadPayloadsAreDropped) {
   Start();
   Run(300);
-  struct Case {
-    const char* what;
-    size_t from;  // the sender: 0 the master, 1 and 2 the others
-    const char* method;
-    engine::ValueList args;
-  };
   using engine::Value;
-  const Case cases[] = {
+  const BadCall cases[] = {
       {"a state from a client that does not decide",
        2,
        EnemyController::kSetStateRpc,
@@ -253,27 +245,8 @@ TEST_F(EnemyOnlineTest, CallsFromAClientThatDoesNotDecideOrWithBadPayloadsAreDro
       {"a train chase with an argument", 0, EnemyController::kSetTrainRpc, {Value(true)}},
       {"a train strike with an argument", 0, EnemyController::kAttackTrainRpc, {Value(int32_t{1})}},
   };
-  engine::log::Capture log;
-  for (const Case& c : cases) {
-    ChaserClient& sender = *clients[c.from];
-    sender.In([&] {
-      ASSERT_TRUE(
-          sender.enemy()->pv->SendRpc(c.method, engine::net::RpcTarget::AllViaServer, c.args))
-          << c.what;
-    });
-  }
-  Run(300);
-  // One line for each sender and call name; the rest go silently.
-  std::set<std::pair<size_t, std::string>> pairs;
-  for (const Case& c : cases) pairs.emplace(c.from, c.method);
-  for (ChaserClient* client : clients) {
-    int dropped = 0;
-    for (const auto& e : log.entries()) {
-      dropped += e.client == client->nickname() && e.text.find("dropped") != std::string::npos &&
-                 e.text.find("EnemyController") != std::string::npos;
-    }
-    EXPECT_EQ(dropped, static_cast<int>(pairs.size())) << client->nickname();
-  }
+  ExpectDropsLoggedOnce(
+      cases, [](ChaserClient& c) { return c.enemy()->pv.get(); }, "EnemyController");
   EXPECT_TRUE(Everyone([](ChaserClient& c) {
     const EnemyController* e = c.enemy();
     return e->owner.empty() && !e->chaseTrain && e->stateEnemy != StateEnemy::Train &&

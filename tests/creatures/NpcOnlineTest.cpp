@@ -12,6 +12,7 @@
 
 #include "creatures/AIMultiplayer.h"
 #include "creatures/Talk.h"
+#include "engine/net/Limits.h"
 #include "engine/net/NetworkView.h"
 #include "tests/creatures/NpcScene.h"
 #include "tests/support/ThreeClientRoom.h"
@@ -141,6 +142,45 @@ TEST_F(NpcOnlineTest, OnlyTheDecidingClientSetsStatesAndWaypointsAndPlayersClaim
   Send(C(), "Walker", AIMultiplayer::kSetStateRpc, int32_t{patrol});
   ASSERT_TRUE(RunUntil([&] { return AllIn("Walker", "patrol"); })) << States("Walker");
   EXPECT_TRUE(Everyone("Walker", [](AIController& n) { return n.SelectedWaypoint->idPoint == 1; }));
+}
+
+// Calls no copy takes, from a client that does not decide or with payloads no honest client
+// sends: each copy logs the first of each sender and call name, whatever the reason.
+TEST_F(NpcOnlineTest, BadCallsAreDroppedAndLoggedOncePerSenderAndCall) {
+  Start();
+  Decide("Walker", "alert");
+  using engine::Value;
+  const BadCall cases[] = {
+      {"a state from a client that does not decide",
+       2,
+       AIMultiplayer::kSetStateRpc,
+       {Value(int32_t{2})}},
+      {"a waypoint from a client that does not decide",
+       2,
+       AIMultiplayer::kSetWaypointRpc,
+       {Value(int32_t{1})}},
+      {"a state of the wrong kind", 0, AIMultiplayer::kSetStateRpc, {Value("patrol")}},
+      {"a state id no state has", 0, AIMultiplayer::kSetStateRpc, {Value(int32_t{42})}},
+      {"a state with two arguments",
+       0,
+       AIMultiplayer::kSetStateRpc,
+       {Value(int32_t{2}), Value(int32_t{2})}},
+      {"a waypoint id no waypoint has", 0, AIMultiplayer::kSetWaypointRpc, {Value(int32_t{9})}},
+      {"no waypoint at all", 0, AIMultiplayer::kSetWaypointRpc, {Value(int32_t{-1})}},
+      {"a claim for another player", 2, AIMultiplayer::kSetOwnerRpc, {Value("P0200")}},
+      {"an empty claim", 2, AIMultiplayer::kSetOwnerRpc, {Value("")}},
+      {"a claim that is no name", 2, AIMultiplayer::kSetOwnerRpc, {Value(int32_t{300})}},
+      {"a claim too long for a name",
+       2,
+       AIMultiplayer::kSetOwnerRpc,
+       {Value(std::string(engine::net::kMaxNameLength + 1, 'x'))}},
+  };
+  ExpectDropsLoggedOnce(
+      cases, [](NpcClient& c) { return c.npc("Walker")->aiMultiplayer->pv.get(); },
+      "AIMultiplayer");
+  EXPECT_TRUE(AllIn("Walker", "alert")) << States("Walker");
+  EXPECT_TRUE(
+      Everyone("Walker", [](AIController& n) { return n.owner.empty() && !n.SelectedWaypoint; }));
 }
 
 TEST_F(NpcOnlineTest, WhenTheOwnerLeavesTheMasterDecidesAgain) {

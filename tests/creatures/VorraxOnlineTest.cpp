@@ -5,12 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/net/NetworkView.h"
 #include "tests/creatures/MonsterScene.h"
@@ -235,14 +232,8 @@ TEST_F(VorraxOnlineTest, DamageTotalsAreExactWithThreeClients) {
 TEST_F(VorraxOnlineTest, CallsFromAClientThatDoesNotDecideOrWithBadPayloadsAreDropped) {
   Start();
   Run(300);
-  struct Case {
-    const char* what;
-    size_t from;  // the sender: 0 the master, 1 and 2 the others
-    const char* method;
-    engine::ValueList args;
-  };
   using engine::Value;
-  const Case cases[] = {
+  const BadCall cases[] = {
       {"a state from a client that does not decide",
        2,
        VorraxController::kSetStateRpc,
@@ -279,27 +270,8 @@ TEST_F(VorraxOnlineTest, CallsFromAClientThatDoesNotDecideOrWithBadPayloadsAreDr
        VorraxController::kSetTargetRpc,
        {Value(std::string(VorraxController::kMaxNameLength + 1, 'x'))}},
   };
-  engine::log::Capture log;
-  for (const Case& c : cases) {
-    MonsterClient& sender = *clients[c.from];
-    sender.In([&] {
-      ASSERT_TRUE(
-          sender.monster()->pv->SendRpc(c.method, engine::net::RpcTarget::AllViaServer, c.args))
-          << c.what;
-    });
-  }
-  Run(300);
-  // One line for each sender and call name; the rest go silently.
-  std::set<std::pair<size_t, std::string>> pairs;
-  for (const Case& c : cases) pairs.emplace(c.from, c.method);
-  for (MonsterClient* client : clients) {
-    int dropped = 0;
-    for (const auto& e : log.entries()) {
-      dropped += e.client == client->nickname() && e.text.find("dropped") != std::string::npos &&
-                 e.text.find("VorraxController") != std::string::npos;
-    }
-    EXPECT_EQ(dropped, static_cast<int>(pairs.size())) << client->nickname();
-  }
+  ExpectDropsLoggedOnce(
+      cases, [](MonsterClient& c) { return c.monster()->pv.get(); }, "VorraxController");
   EXPECT_TRUE(Everyone([](MonsterClient& c) {
     const VorraxController* m = c.monster();
     return m->actualLife == 100 && m->owner.empty() && !m->unlimitedAttack &&

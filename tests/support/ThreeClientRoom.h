@@ -1,10 +1,18 @@
 #pragma once
 // Three clients of the course room, each running its own copy of the scene's creatures and
 // keeping what its context records: the cases of the creatures' online tests.
+#include <cstddef>
+#include <set>
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Context.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/Value.h"
+#include "engine/net/NetworkView.h"
 #include "frame/ManageGame.h"
 #include "tests/support/OnlineCourseRoom.h"
 
@@ -29,6 +37,14 @@ struct RecordingClient : OnlineClient {
     engine::ContextScope scope(*ctx);
     fn();
   }
+};
+
+// A remote call that a client sends as any peer could, and that every copy drops.
+struct BadCall {
+  const char* what;
+  size_t from;  // the sender: 0 the master, 1 and 2 the others
+  const char* method;
+  engine::ValueList args;
 };
 
 // The fixture: P0100 (the master client), P0200 and P0300 in the course room.
@@ -58,6 +74,32 @@ class ThreeClientRoom : public OnlineCourseRoom<Client> {
       if (!check(*c)) return false;
     }
     return true;
+  }
+
+  // Sends each call of `cases` on its sender's view `view(sender)`, runs 300 ms, and expects
+  // every client to have logged as many drops by `type` as there are senders and call names.
+  template <class View>
+  void ExpectDropsLoggedOnce(std::span<const BadCall> cases, View view, const char* type) {
+    engine::log::Capture log;
+    for (const BadCall& c : cases) {
+      Client& sender = *clients[c.from];
+      sender.In([&] {
+        ASSERT_TRUE(view(sender)->SendRpc(c.method, engine::net::RpcTarget::AllViaServer, c.args))
+            << c.what;
+      });
+    }
+    this->Run(300);
+    // One line for each sender and call name; the rest go silently.
+    std::set<std::pair<size_t, std::string>> pairs;
+    for (const BadCall& c : cases) pairs.emplace(c.from, c.method);
+    for (Client* client : clients) {
+      int dropped = 0;
+      for (const auto& e : log.entries()) {
+        dropped += e.client == client->nickname() && e.text.find("dropped") != std::string::npos &&
+                   e.text.find(type) != std::string::npos;
+      }
+      EXPECT_EQ(dropped, static_cast<int>(pairs.size())) << client->nickname();
+    }
   }
 
   std::vector<Client*> clients;
