@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "creatures/AIController.h"
+#include "creatures/ListenCalls.h"
 #include "creatures/WayPoints.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -58,16 +59,12 @@ void AIMultiplayer::SetOwner(const std::string& owner) {
 
 void AIMultiplayer::ListenRemoteCalls() {
   if (!pv) return;
-  using engine::net::RpcCall;
-  using Handler = void (AIMultiplayer::*)(const RpcCall&);
-  auto listen = [this](const char* name, Handler handler, engine::RemoteSenders senders) {
-    pv->OnRpc(
-        name, [this, handler](const RpcCall& call) { (this->*handler)(call); }, this, senders);
-  };
-  listen(kSetStateRpc, &AIMultiplayer::OnSetState, engine::RemoteSenders::View);
-  listen(kSetWaypointRpc, &AIMultiplayer::OnSetWaypoint, engine::RemoteSenders::View);
-  // Any player may claim the character, for itself only.
-  listen(kSetOwnerRpc, &AIMultiplayer::OnSetOwner, engine::RemoteSenders::Anyone);
+  using engine::RemoteSenders;
+  ListenCalls(*pv, *this,
+              {{kSetStateRpc, &AIMultiplayer::OnSetState, RemoteSenders::View},
+               {kSetWaypointRpc, &AIMultiplayer::OnSetWaypoint, RemoteSenders::View},
+               // Any player may claim the character, for itself only.
+               {kSetOwnerRpc, &AIMultiplayer::OnSetOwner, RemoteSenders::Anyone}});
 }
 
 bool AIMultiplayer::FromDecider(const engine::net::RpcCall& call) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "creatures/EnemyController.h"
+#include "creatures/ListenCalls.h"
 #include "creatures/Sight.h"
 #include "creatures/WaypointRing.h"
 #include "engine/core/Clock.h"
@@ -211,18 +212,13 @@ void EnemyController::AttackTrain() {
 
 void EnemyController::ListenRemoteCalls() {
   if (!pv) return;
-  using engine::net::RpcCall;
-  using Handler = void (EnemyController::*)(const RpcCall&);
-  auto listen = [this](const char* name, Handler handler) {
-    pv->OnRpc(
-        name, [this, handler](const RpcCall& call) { (this->*handler)(call); }, this,
-        engine::RemoteSenders::View);
-  };
-  listen(kSetStateRpc, &EnemyController::OnSetState);
-  listen(kSetWaypointRpc, &EnemyController::OnSetWaypoint);
-  listen(kSetTargetRpc, &EnemyController::OnSetTarget);
-  listen(kSetTrainRpc, &EnemyController::OnSetTrain);
-  listen(kAttackTrainRpc, &EnemyController::OnAttackTrain);
+  using engine::RemoteSenders;
+  ListenCalls(*pv, *this,
+              {{kSetStateRpc, &EnemyController::OnSetState, RemoteSenders::View},
+               {kSetWaypointRpc, &EnemyController::OnSetWaypoint, RemoteSenders::View},
+               {kSetTargetRpc, &EnemyController::OnSetTarget, RemoteSenders::View},
+               {kSetTrainRpc, &EnemyController::OnSetTrain, RemoteSenders::View},
+               {kAttackTrainRpc, &EnemyController::OnAttackTrain, RemoteSenders::View}});
 }
 
 bool EnemyController::FromDecider(const engine::net::RpcCall& call) {

@@ -2,6 +2,7 @@
 // receiver does.
 #include <cmath>
 
+#include "creatures/ListenCalls.h"
 #include "creatures/VorraxController.h"
 #include "creatures/WaypointRing.h"
 #include "engine/core/Log.h"
@@ -52,18 +53,14 @@ bool VorraxController::StateOfKey(int key, StateEnemy& state) {
 
 void VorraxController::ListenRemoteCalls() {
   if (!pv) return;
-  using engine::net::RpcCall;
-  using Handler = void (VorraxController::*)(const RpcCall&);
-  auto listen = [this](const char* name, Handler handler, engine::RemoteSenders senders) {
-    pv->OnRpc(
-        name, [this, handler](const RpcCall& call) { (this->*handler)(call); }, this, senders);
-  };
-  listen(kSetStateRpc, &VorraxController::OnSetState, engine::RemoteSenders::View);
-  listen(kSetWaypointRpc, &VorraxController::OnSetWaypoint, engine::RemoteSenders::View);
-  listen(kSetTrainRpc, &VorraxController::OnSetTrain, engine::RemoteSenders::View);
-  listen(kAttackTrainRpc, &VorraxController::OnAttackTrain, engine::RemoteSenders::View);
-  listen(kSetTargetRpc, &VorraxController::OnSetTarget, engine::RemoteSenders::Anyone);
-  listen(kSetDamageRpc, &VorraxController::OnSetDamage, engine::RemoteSenders::Anyone);
+  using engine::RemoteSenders;
+  ListenCalls(*pv, *this,
+              {{kSetStateRpc, &VorraxController::OnSetState, RemoteSenders::View},
+               {kSetWaypointRpc, &VorraxController::OnSetWaypoint, RemoteSenders::View},
+               {kSetTrainRpc, &VorraxController::OnSetTrain, RemoteSenders::View},
+               {kAttackTrainRpc, &VorraxController::OnAttackTrain, RemoteSenders::View},
+               {kSetTargetRpc, &VorraxController::OnSetTarget, RemoteSenders::Anyone},
+               {kSetDamageRpc, &VorraxController::OnSetDamage, RemoteSenders::Anyone}});
 }
 
 const Value* VorraxController::OneArgument(const engine::net::RpcCall& call,
