@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "creatures/AIMultiplayer.h"
+#include "creatures/CreatureCalls.h"
 #include "creatures/NavMeshController.h"
 #include "creatures/ObstacleController.h"
 #include "creatures/SetPositionNpc.h"
@@ -163,7 +164,7 @@ void AIController::Journal(const StateController* from, const StateController* t
 }
 
 bool AIController::IamControllingThis() const {
-  const engine::net::RoomClient* room = AIMultiplayer::OnlineRoom(context());
+  const engine::net::RoomClient* room = SeatedRoom(context());
   if (!room) return true;
   if (!owner.empty()) return owner == LocalName();
   return room->IsMasterClient();
@@ -262,7 +263,7 @@ void AIController::SetWaypoint(int idWaypoint) {
 void AIController::SetOwner(const std::string& namePlayer) {
   if (!owner.empty()) return;
   owner = namePlayer;
-  if (!AIMultiplayer::OnlineRoom(context()) || namePlayer == LocalName()) {
+  if (!SeatedRoom(context()) || namePlayer == LocalName()) {
     engine::log::Info("hemos detectado a un jugador");
   }
 }

@@ -3,26 +3,17 @@
 #include <cstdint>
 
 #include "creatures/AIController.h"
+#include "creatures/ListenCalls.h"
 #include "creatures/WayPoints.h"
-#include "engine/core/Context.h"
 #include "engine/core/Log.h"
-#include "engine/core/LogText.h"
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Value.h"
 #include "engine/net/NetworkView.h"
-#include "engine/net/RoomClient.h"
-#include "frame/SaveLoad.h"
 
 namespace cumbre {
 
 using engine::Value;
-
-engine::net::RoomClient* AIMultiplayer::OnlineRoom(engine::Context& context) {
-  if (!SaveLoad::multijugador.get()) return nullptr;
-  auto* room = context.Find<engine::net::RoomClient>();
-  return room && room->InRoom() ? room : nullptr;
-}
 
 void AIMultiplayer::OnCreate() {
   if (!pv) pv = engine::Ref<engine::net::NetworkView>(GetComponent<engine::net::NetworkView>());
@@ -31,7 +22,7 @@ void AIMultiplayer::OnCreate() {
 }
 
 bool AIMultiplayer::Sends() const {
-  return isMultiplayer && pv && OnlineRoom(context());
+  return isMultiplayer && pv && SeatedRoom(context());
 }
 
 void AIMultiplayer::SetState(bool IamControllingThis, bool local, int idState) {
@@ -68,66 +59,44 @@ void AIMultiplayer::SetOwner(const std::string& owner) {
 
 void AIMultiplayer::ListenRemoteCalls() {
   if (!pv) return;
-  using engine::net::RpcCall;
-  using Handler = void (AIMultiplayer::*)(const RpcCall&);
-  auto listen = [this](const char* name, Handler handler, engine::RemoteSenders senders) {
-    pv->OnRpc(
-        name, [this, handler](const RpcCall& call) { (this->*handler)(call); }, this, senders);
-  };
-  listen(kSetStateRpc, &AIMultiplayer::OnSetState, engine::RemoteSenders::View);
-  listen(kSetWaypointRpc, &AIMultiplayer::OnSetWaypoint, engine::RemoteSenders::View);
-  // Any player may claim the character, for itself only.
-  listen(kSetOwnerRpc, &AIMultiplayer::OnSetOwner, engine::RemoteSenders::Anyone);
+  using engine::RemoteSenders;
+  ListenCalls(*pv, *this,
+              {{kSetStateRpc, &AIMultiplayer::OnSetState, RemoteSenders::View},
+               {kSetWaypointRpc, &AIMultiplayer::OnSetWaypoint, RemoteSenders::View},
+               // Any player may claim the character, for itself only.
+               {kSetOwnerRpc, &AIMultiplayer::OnSetOwner, RemoteSenders::Anyone}});
 }
 
-const Value* AIMultiplayer::OneArgument(const engine::net::RpcCall& call, bool isString) {
-  const Value::Kind kind = isString ? Value::Kind::String : Value::Kind::Int;
-  if (call.args.size() != 1 || call.args[0].kind() != kind) {
-    Drop(call, "the payload is not one argument of the call's kind");
-    return nullptr;
-  }
-  return &call.args[0];
-}
-
-void AIMultiplayer::Drop(const engine::net::RpcCall& call, const char* why) {
-  if (!drops_.First(call.sender.actor, call.method, why)) return;
-  engine::log::Info("'{}' AIMultiplayer: \"{}\" from {} (actor {}) dropped: {}", object().name(),
-                    engine::LogText(call.method), engine::LogText(call.sender.nickname),
-                    call.sender.actor, why);
-}
-
-bool AIMultiplayer::FromDecider(const engine::net::RpcCall& call) const {
-  if (!controller->owner.empty()) return call.sender.nickname == controller->owner;
-  const engine::net::RoomClient* room = OnlineRoom(context());
-  const engine::net::Player* master = room ? room->MasterClient() : nullptr;
-  return master && call.sender.actor == master->actor;
+bool AIMultiplayer::FromDecider(const engine::net::RpcCall& call) {
+  return calls_.FromDecider(*this, SeatedRoom(context()), call, controller->owner);
 }
 
 void AIMultiplayer::OnSetState(const engine::net::RpcCall& call) {
-  const Value* id = OneArgument(call, false);
+  const Value* id = calls_.OneArgument(*this, call, IsIntValue);
   if (!id || !controller) return;
-  if (!FromDecider(call)) return Drop(call, "the sender does not decide for the character");
-  if (!controller->FindState(id->AsInt())) return Drop(call, "no state has that id");
+  if (!FromDecider(call)) return;
+  if (!controller->FindState(id->AsInt())) return calls_.Drop(*this, call, "no state has that id");
   controller->ApplyState(id->AsInt());
 }
 
 void AIMultiplayer::OnSetWaypoint(const engine::net::RpcCall& call) {
-  const Value* id = OneArgument(call, false);
+  const Value* id = calls_.OneArgument(*this, call, IsIntValue);
   if (!id || !controller) return;
-  if (!FromDecider(call)) return Drop(call, "the sender does not decide for the character");
+  if (!FromDecider(call)) return;
   const WayPoints* ring = controller->waypoints.get();
-  if (!ring || !ring->HasId(id->AsInt())) return Drop(call, "no waypoint has that id");
+  if (!ring || !ring->HasId(id->AsInt())) {
+    return calls_.Drop(*this, call, "no waypoint has that id");
+  }
   controller->SetWaypoint(id->AsInt());
 }
 
 void AIMultiplayer::OnSetOwner(const engine::net::RpcCall& call) {
-  const Value* name = OneArgument(call, true);
+  const std::string* name = calls_.Name(*this, call);
   if (!name || !controller) return;
-  if (name->AsString() != call.sender.nickname || name->AsString().empty() ||
-      name->AsString().size() > kMaxNameLength) {
-    return Drop(call, "a player claims the character for itself only");
+  if (*name != call.sender.nickname) {
+    return calls_.Drop(*this, call, "a player claims the character for itself only");
   }
-  controller->SetOwner(name->AsString());
+  controller->SetOwner(*name);
 }
 
 void AIMultiplayer::Describe(engine::TypeBuilder<AIMultiplayer>& t) {

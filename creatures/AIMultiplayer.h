@@ -5,23 +5,17 @@
 // through the server, and each copy applies it in the server's one order. A copy takes a state
 // or waypoint only from the client it sees deciding (the owner's, else the master client's),
 // and an owner only from the player it names: nobody claims a character for someone else.
-#include <cstddef>
 #include <string>
 
+#include "creatures/CreatureCalls.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
-#include "engine/net/CallDrops.h"
 
-namespace engine {
-class Context;
-class Value;
-namespace net {
+namespace engine::net {
 class NetworkView;
-class RoomClient;
 struct RpcCall;
-}  // namespace net
-}  // namespace engine
+}  // namespace engine::net
 
 namespace cumbre {
 
@@ -32,15 +26,10 @@ class AIMultiplayer : public engine::Component {
   static constexpr const char* kSetStateRpc = "SetStateRpc";
   static constexpr const char* kSetWaypointRpc = "SetWaypointRpc";
   static constexpr const char* kSetOwnerRpc = "SetOwnerRpc";
-  // A nickname longer than this is no player's: the claim is dropped.
-  static constexpr size_t kMaxNameLength = 64;
 
   engine::Ref<engine::net::NetworkView> pv;
   engine::Ref<AIController> controller;
   bool isMultiplayer = false;
-
-  // The room of an online game this client is seated in; null in single-player.
-  static engine::net::RoomClient* OnlineRoom(engine::Context& context);
 
   void SetState(bool IamControllingThis, bool local, int idState);
   void SetWaypoint();
@@ -57,12 +46,10 @@ class AIMultiplayer : public engine::Component {
   void OnSetState(const engine::net::RpcCall& call);
   void OnSetWaypoint(const engine::net::RpcCall& call);
   void OnSetOwner(const engine::net::RpcCall& call);
-  bool FromDecider(const engine::net::RpcCall& call) const;
-  // The call's one argument when it is exactly one of that kind; else null, the call dropped.
-  const engine::Value* OneArgument(const engine::net::RpcCall& call, bool isString);
-  void Drop(const engine::net::RpcCall& call, const char* why);
+  // Whether the call came from the client deciding for the character; else it is dropped.
+  bool FromDecider(const engine::net::RpcCall& call);
 
-  engine::net::CallDrops drops_;
+  CreatureCalls calls_{"AIMultiplayer"};
 };
 
 }  // namespace cumbre

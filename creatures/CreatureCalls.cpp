@@ -1,10 +1,13 @@
 #include "creatures/CreatureCalls.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/Context.h"
 #include "engine/core/LogText.h"
 #include "engine/core/Object.h"
 #include "engine/core/Value.h"
+#include "engine/net/Limits.h"
 #include "engine/net/RoomClient.h"
+#include "frame/SaveLoad.h"
 
 namespace cumbre {
 
@@ -16,9 +19,21 @@ bool IsStringValue(const engine::Value& v) {
   return v.kind() == engine::Value::Kind::String;
 }
 
+engine::net::RoomClient* SeatedRoom(engine::Context& context) {
+  if (!SaveLoad::multijugador.get()) return nullptr;
+  auto* room = context.Find<engine::net::RoomClient>();
+  return room && room->InRoom() ? room : nullptr;
+}
+
 bool SentByMaster(const engine::net::RoomClient* room, const engine::net::RpcCall& call) {
   const engine::net::Player* master = room ? room->MasterClient() : nullptr;
   return master && call.sender.actor == master->actor;
+}
+
+bool SentByDecider(const engine::net::RoomClient* room, const engine::net::RpcCall& call,
+                   const std::string& owner) {
+  if (!owner.empty()) return call.sender.nickname == owner;
+  return SentByMaster(room, call);
 }
 
 void CreatureCalls::Drop(const engine::Component& self, const engine::net::RpcCall& call,
@@ -38,6 +53,23 @@ const engine::Value* CreatureCalls::OneArgument(const engine::Component& self,
     return nullptr;
   }
   return &call.args[0];
+}
+
+const std::string* CreatureCalls::Name(const engine::Component& self,
+                                       const engine::net::RpcCall& call) {
+  const engine::Value* name = OneArgument(self, call, IsStringValue);
+  if (!name) return nullptr;
+  const std::string& text = name->AsString();
+  if (!text.empty() && text.size() <= engine::net::kMaxNameLength) return &text;
+  Drop(self, call, "the name is empty or too long");
+  return nullptr;
+}
+
+bool CreatureCalls::FromDecider(const engine::Component& self, const engine::net::RoomClient* room,
+                                const engine::net::RpcCall& call, const std::string& owner) {
+  if (SentByDecider(room, call, owner)) return true;
+  Drop(self, call, "the sender does not decide for the creature", engine::log::Level::Info);
+  return false;
 }
 
 bool CreatureCalls::NoArgument(const engine::Component& self, const engine::net::RpcCall& call) {

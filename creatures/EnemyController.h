@@ -22,6 +22,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
+#include "engine/net/Limits.h"
 
 namespace engine {
 class NavAgent;
@@ -45,7 +46,7 @@ class EnemyController : public engine::Component {
   static constexpr const char* kAttackTrainRpc = "AttackTrainRpc";
   static constexpr int kNoKey = -1;
   // A nickname longer than this is no player's and is dropped.
-  static constexpr size_t kMaxNameLength = 64;
+  static constexpr size_t kMaxNameLength = engine::net::kMaxNameLength;
   // The target is lost beyond this many detection radii.
   static constexpr float kLoseFactor = 1.2f;
   // The train run doubles the chase speed while farther than maxDistanceToIncrementSpeed, and
@@ -158,7 +159,8 @@ class EnemyController : public engine::Component {
   void SetTarget(const std::string& namePlayer);
   // Whether a player of the room has that nickname.
   bool InRoom(const std::string& nickname) const;
-  bool FromDecider(const engine::net::RpcCall& call) const;
+  // Whether the call's sender decides for this copy now; else it is dropped.
+  bool FromDecider(const engine::net::RpcCall& call);
   static bool StateOfKey(int key, StateEnemy& state);
 
   engine::Ref<engine::NavAgent> agent_;

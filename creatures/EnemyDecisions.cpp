@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "creatures/EnemyController.h"
+#include "creatures/ListenCalls.h"
 #include "creatures/Sight.h"
 #include "creatures/WaypointRing.h"
 #include "engine/core/Clock.h"
@@ -19,14 +20,10 @@
 #include "engine/net/RoomClient.h"
 #include "frame/ManageEvent.h"
 #include "frame/ManageGame.h"
-#include "frame/SaveLoad.h"
 
 namespace cumbre {
 
 namespace {
-
-// Honest clients meet it too: a decision sent just before control passed to another client.
-constexpr const char* kNotTheEnemysDecider = "the sender does not decide for the enemy";
 
 // The wire keys of the states. Attack is never sent: each copy steps between Chase and Attack
 // by its own reach.
@@ -57,9 +54,7 @@ bool EnemyController::StateOfKey(int key, StateEnemy& state) {
 }
 
 engine::net::RoomClient* EnemyController::Room() const {
-  if (!SaveLoad::multijugador.get() || !pv) return nullptr;
-  auto* room = context().Find<engine::net::RoomClient>();
-  return room && room->InRoom() ? room : nullptr;
+  return pv ? SeatedRoom(context()) : nullptr;
 }
 
 std::string EnemyController::LocalName() const {
@@ -122,17 +117,12 @@ void EnemyController::SetWaypoint() {
 }
 
 void EnemyController::ApplyWaypoint(int idWaypoint) {
-  stopDistance = 0;
-  speed = 0;
   waypoint = {};
-  const int index = waypoints::GetWaypointById(wayPoints, idWaypoint);
+  const int index = waypoints::Take(wayPoints, idWaypoint, stopDistance, speed);
   if (index < 0) return;
   // Every copy goes on round the ring from here, whichever client decides next.
   actualWaypoint = index;
-  const Waypoint& w = wayPoints[static_cast<size_t>(index)];
-  stopDistance = w.stopDistance;
-  speed = w.speed;
-  waypoint = w.point;
+  waypoint = wayPoints[static_cast<size_t>(index)].point;
 }
 
 // ---- detection ----
@@ -222,23 +212,17 @@ void EnemyController::AttackTrain() {
 
 void EnemyController::ListenRemoteCalls() {
   if (!pv) return;
-  using engine::net::RpcCall;
-  using Handler = void (EnemyController::*)(const RpcCall&);
-  auto listen = [this](const char* name, Handler handler) {
-    pv->OnRpc(
-        name, [this, handler](const RpcCall& call) { (this->*handler)(call); }, this,
-        engine::RemoteSenders::View);
-  };
-  listen(kSetStateRpc, &EnemyController::OnSetState);
-  listen(kSetWaypointRpc, &EnemyController::OnSetWaypoint);
-  listen(kSetTargetRpc, &EnemyController::OnSetTarget);
-  listen(kSetTrainRpc, &EnemyController::OnSetTrain);
-  listen(kAttackTrainRpc, &EnemyController::OnAttackTrain);
+  using engine::RemoteSenders;
+  ListenCalls(*pv, *this,
+              {{kSetStateRpc, &EnemyController::OnSetState, RemoteSenders::View},
+               {kSetWaypointRpc, &EnemyController::OnSetWaypoint, RemoteSenders::View},
+               {kSetTargetRpc, &EnemyController::OnSetTarget, RemoteSenders::View},
+               {kSetTrainRpc, &EnemyController::OnSetTrain, RemoteSenders::View},
+               {kAttackTrainRpc, &EnemyController::OnAttackTrain, RemoteSenders::View}});
 }
 
-bool EnemyController::FromDecider(const engine::net::RpcCall& call) const {
-  if (!owner.empty()) return call.sender.nickname == owner;
-  return SentByMaster(Room(), call);
+bool EnemyController::FromDecider(const engine::net::RpcCall& call) {
+  return calls_.FromDecider(*this, Room(), call, owner);
 }
 
 void EnemyController::OnSetState(const engine::net::RpcCall& call) {
@@ -246,8 +230,7 @@ void EnemyController::OnSetState(const engine::net::RpcCall& call) {
   if (!key) return;
   // Whatever this client decided last has come back, or been overtaken: it may decide again.
   pendingKey_ = kNoKey;
-  if (!FromDecider(call))
-    return calls_.Drop(*this, call, kNotTheEnemysDecider, engine::log::Level::Info);
+  if (!FromDecider(call)) return;
   StateEnemy state;
   if (!StateOfKey(key->AsInt(), state)) return calls_.Drop(*this, call, "no state has that key");
   ApplyState(state);
@@ -256,8 +239,7 @@ void EnemyController::OnSetState(const engine::net::RpcCall& call) {
 void EnemyController::OnSetWaypoint(const engine::net::RpcCall& call) {
   const engine::Value* id = calls_.OneArgument(*this, call, IsIntValue);
   if (!id) return;
-  if (!FromDecider(call))
-    return calls_.Drop(*this, call, kNotTheEnemysDecider, engine::log::Level::Info);
+  if (!FromDecider(call)) return;
   if (!waypoints::Names(wayPoints, id->AsInt())) {
     return calls_.Drop(*this, call, "no waypoint has that id");
   }
@@ -265,17 +247,13 @@ void EnemyController::OnSetWaypoint(const engine::net::RpcCall& call) {
 }
 
 void EnemyController::OnSetTarget(const engine::net::RpcCall& call) {
-  const engine::Value* name = calls_.OneArgument(*this, call, IsStringValue);
+  const std::string* name = calls_.Name(*this, call);
   if (!name) return;
   if (!SentByMaster(Room(), call)) {
     return calls_.Drop(*this, call, "only the master client names the target");
   }
-  const std::string& text = name->AsString();
-  if (text.empty() || text.size() > kMaxNameLength) {
-    return calls_.Drop(*this, call, "the name is empty or too long");
-  }
-  if (!InRoom(text)) return calls_.Drop(*this, call, "no player of the room has that name");
-  SetTarget(text);
+  if (!InRoom(*name)) return calls_.Drop(*this, call, "no player of the room has that name");
+  SetTarget(*name);
 }
 
 bool EnemyController::InRoom(const std::string& nickname) const {

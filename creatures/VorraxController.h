@@ -25,6 +25,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/fwd.h"
+#include "engine/net/Limits.h"
 
 namespace engine {
 class Animator;
@@ -63,7 +64,7 @@ class VorraxController : public engine::Component {
   static constexpr float kTrainStrike = 20;
   // The distinct (sender, call name) pairs whose drops are logged; beyond, drops are silent.
   // A nickname longer than this is no player's and is dropped.
-  static constexpr size_t kMaxNameLength = 64;
+  static constexpr size_t kMaxNameLength = engine::net::kMaxNameLength;
   // One damage call carries at most this much; a larger amount is no turret's and is dropped.
   static constexpr float kMaxDamage = 100000;
 
@@ -213,8 +214,9 @@ class VorraxController : public engine::Component {
   void OnAttackTrain(const engine::net::RpcCall& call);
   void OnSetDamage(const engine::net::RpcCall& call);
   void SetTarget(const std::string& namePlayer);
-  // Whether the call's sender decides for this copy now (the owner, else the master client).
-  bool FromDecider(const engine::net::RpcCall& call) const;
+  // Whether the call's sender decides for this copy now (the owner, else the master client);
+  // else it is dropped.
+  bool FromDecider(const engine::net::RpcCall& call);
   bool FromMaster(const engine::net::RpcCall& call) const;
   // Logs the first drop of each (sender, call name), as the view logs its refusals.
   void Drop(const engine::net::RpcCall& call, const char* why,

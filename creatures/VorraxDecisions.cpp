@@ -15,16 +15,13 @@
 #include "engine/net/NetworkView.h"
 #include "engine/net/RoomClient.h"
 #include "frame/ManageGame.h"
-#include "frame/SaveLoad.h"
 #include "frame/TrainLink.h"
 #include "player/controlador.h"
 
 namespace cumbre {
 
 engine::net::RoomClient* VorraxController::Room() const {
-  if (!SaveLoad::multijugador.get() || !pv) return nullptr;
-  auto* room = context().Find<engine::net::RoomClient>();
-  return room && room->InRoom() ? room : nullptr;
+  return pv ? SeatedRoom(context()) : nullptr;
 }
 
 std::string VorraxController::LocalName() const {
@@ -89,15 +86,10 @@ void VorraxController::SetWaypoint() {
 }
 
 void VorraxController::ApplyWaypoint(int idWaypoint) {
-  stopDistance = 0;
-  speedAgent = 0;
   waypoint = {};
-  const int index = waypoints::GetWaypointById(wayPoints, idWaypoint);
+  const int index = waypoints::Take(wayPoints, idWaypoint, stopDistance, speedAgent);
   if (index < 0) return;
-  const Waypoint& w = wayPoints[static_cast<size_t>(index)];
-  stopDistance = w.stopDistance;
-  speedAgent = w.speed;
-  waypoint = w.point;
+  waypoint = wayPoints[static_cast<size_t>(index)].point;
 }
 
 void VorraxController::SetPointAvailable(int idWaypoint) {

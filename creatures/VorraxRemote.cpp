@@ -2,6 +2,7 @@
 // receiver does.
 #include <cmath>
 
+#include "creatures/ListenCalls.h"
 #include "creatures/VorraxController.h"
 #include "creatures/WaypointRing.h"
 #include "engine/core/Log.h"
@@ -17,9 +18,6 @@ namespace cumbre {
 namespace {
 
 using engine::Value;
-
-// Honest clients meet it too: a decision sent just before control passed to another client.
-constexpr const char* kNotTheDecider = "the sender does not decide for the monster";
 
 // The wire keys of the states, in the order they are looked up.
 constexpr std::pair<int, StateEnemy> kStateDic[] = {{1, StateEnemy::Idle},
@@ -55,18 +53,14 @@ bool VorraxController::StateOfKey(int key, StateEnemy& state) {
 
 void VorraxController::ListenRemoteCalls() {
   if (!pv) return;
-  using engine::net::RpcCall;
-  using Handler = void (VorraxController::*)(const RpcCall&);
-  auto listen = [this](const char* name, Handler handler, engine::RemoteSenders senders) {
-    pv->OnRpc(
-        name, [this, handler](const RpcCall& call) { (this->*handler)(call); }, this, senders);
-  };
-  listen(kSetStateRpc, &VorraxController::OnSetState, engine::RemoteSenders::View);
-  listen(kSetWaypointRpc, &VorraxController::OnSetWaypoint, engine::RemoteSenders::View);
-  listen(kSetTrainRpc, &VorraxController::OnSetTrain, engine::RemoteSenders::View);
-  listen(kAttackTrainRpc, &VorraxController::OnAttackTrain, engine::RemoteSenders::View);
-  listen(kSetTargetRpc, &VorraxController::OnSetTarget, engine::RemoteSenders::Anyone);
-  listen(kSetDamageRpc, &VorraxController::OnSetDamage, engine::RemoteSenders::Anyone);
+  using engine::RemoteSenders;
+  ListenCalls(*pv, *this,
+              {{kSetStateRpc, &VorraxController::OnSetState, RemoteSenders::View},
+               {kSetWaypointRpc, &VorraxController::OnSetWaypoint, RemoteSenders::View},
+               {kSetTrainRpc, &VorraxController::OnSetTrain, RemoteSenders::View},
+               {kAttackTrainRpc, &VorraxController::OnAttackTrain, RemoteSenders::View},
+               {kSetTargetRpc, &VorraxController::OnSetTarget, RemoteSenders::Anyone},
+               {kSetDamageRpc, &VorraxController::OnSetDamage, RemoteSenders::Anyone}});
 }
 
 const Value* VorraxController::OneArgument(const engine::net::RpcCall& call,
@@ -79,9 +73,8 @@ void VorraxController::Drop(const engine::net::RpcCall& call, const char* why,
   calls_.Drop(*this, call, why, level);
 }
 
-bool VorraxController::FromDecider(const engine::net::RpcCall& call) const {
-  if (!owner.empty()) return call.sender.nickname == owner;
-  return FromMaster(call);
+bool VorraxController::FromDecider(const engine::net::RpcCall& call) {
+  return calls_.FromDecider(*this, Room(), call, owner);
 }
 
 bool VorraxController::FromMaster(const engine::net::RpcCall& call) const {
@@ -93,7 +86,7 @@ void VorraxController::OnSetState(const engine::net::RpcCall& call) {
   if (!key) return;
   // Whatever this client decided last has come back, or been overtaken: it may decide again.
   pendingKey_ = kNoKey;
-  if (!FromDecider(call)) return Drop(call, kNotTheDecider, engine::log::Level::Info);
+  if (!FromDecider(call)) return;
   StateEnemy state;
   if (!StateOfKey(key->AsInt(), state)) return Drop(call, "no state has that key");
   ApplyState(state);
@@ -102,19 +95,14 @@ void VorraxController::OnSetState(const engine::net::RpcCall& call) {
 void VorraxController::OnSetWaypoint(const engine::net::RpcCall& call) {
   const Value* id = OneArgument(call, IsIntValue);
   if (!id) return;
-  if (!FromDecider(call)) return Drop(call, kNotTheDecider, engine::log::Level::Info);
+  if (!FromDecider(call)) return;
   const int value = id->AsInt();
   if (!waypoints::Names(wayPoints, value)) return Drop(call, "no waypoint has that id");
   ApplyWaypoint(value);
 }
 
 void VorraxController::OnSetTarget(const engine::net::RpcCall& call) {
-  const Value* name = OneArgument(call, IsStringValue);
-  if (!name) return;
-  if (name->AsString().empty() || name->AsString().size() > kMaxNameLength) {
-    return Drop(call, "the name is empty or too long");
-  }
-  SetTarget(name->AsString());
+  if (const std::string* name = calls_.Name(*this, call)) SetTarget(*name);
 }
 
 void VorraxController::SetTarget(const std::string& namePlayer) {
@@ -139,7 +127,7 @@ void VorraxController::OnSetTrain(const engine::net::RpcCall& call) {
 
 void VorraxController::OnAttackTrain(const engine::net::RpcCall& call) {
   if (!call.args.empty()) return Drop(call, "the call takes no argument");
-  if (!FromDecider(call)) return Drop(call, kNotTheDecider, engine::log::Level::Info);
+  if (!FromDecider(call)) return;
   RunSequence(attackEvt.get());
   Trigger("attack");
   StrikeTrain();

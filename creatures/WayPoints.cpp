@@ -1,42 +1,30 @@
 #include "creatures/WayPoints.h"
 
-#include <algorithm>
-
+#include "creatures/WaypointRing.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Registry.h"
 
 namespace cumbre {
 
 const Waypoint* WayPoints::GetWaypoint() {
-  const int count = static_cast<int>(wayPoints.size());
-  if (count < 2) return nullptr;
-  for (int tried = 0; tried < count; ++tried) {
-    actualwapoint = (actualwapoint + 1) % count;
-    if (wayPoints[actualwapoint].disponible) return &wayPoints[actualwapoint];
-  }
-  return nullptr;
+  const int index =
+      waypoints::GoRound(wayPoints, actualwapoint, waypoints::InTurn, waypoints::IsFree);
+  return index < 0 ? nullptr : &wayPoints[static_cast<size_t>(index)];
 }
 
 Waypoint* WayPoints::GetWaypointById(int id) {
-  if (id == -1) return nullptr;
-  for (size_t i = 0; i < wayPoints.size(); ++i) {
-    if (wayPoints[i].idPoint != id) continue;
-    actualwapoint = static_cast<int>(i);
-    wayPoints[i].disponible = true;
-    return &wayPoints[i];
-  }
-  return nullptr;
+  const int index = waypoints::GetWaypointById(wayPoints, id);
+  if (index < 0) return nullptr;
+  actualwapoint = index;
+  return &wayPoints[static_cast<size_t>(index)];
 }
 
 bool WayPoints::HasId(int id) const {
-  return id != -1 && std::any_of(wayPoints.begin(), wayPoints.end(),
-                                 [id](const Waypoint& w) { return w.idPoint == id; });
+  return id != waypoints::kNone && waypoints::Names(wayPoints, id);
 }
 
 void WayPoints::SetPointAvailable(int id) {
-  for (Waypoint& w : wayPoints) {
-    if (w.idPoint == id) w.disponible = true;
-  }
+  waypoints::SetPointAvailable(wayPoints, id, waypoints::Marks::Every);
 }
 
 void WayPoints::Describe(engine::TypeBuilder<WayPoints>& t) {

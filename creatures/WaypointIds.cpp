@@ -1,5 +1,6 @@
 #include "creatures/WaypointIds.h"
 
+#include "creatures/WaypointRing.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -10,38 +11,25 @@
 namespace cumbre {
 
 int Waypoints::GetIdWaypoint(bool random) {
-  const int count = static_cast<int>(waypoints.size());
-  for (int tried = 0; count >= 2 && tried < count; ++tried) {
-    actualWaypoint =
-        random ? Metodos::randomNumber(actualWaypoint, 0, count) : (actualWaypoint + 1) % count;
-    if (waypoints[actualWaypoint].disponible) return waypoints[actualWaypoint].idPoint;
-  }
+  const waypoints::Step step =
+      random ? [](int actual, int count) { return Metodos::randomNumber(actual, 0, count); }
+             : waypoints::InTurn;
+  const int index = waypoints::GoRound(waypoints, actualWaypoint, step, waypoints::IsFree);
+  if (index >= 0) return waypoints[static_cast<size_t>(index)].idPoint;
   engine::log::Error("'{}' Waypoints: please asign two waypoints or more (none is free)",
                      object().name());
-  return -1;
-}
-
-Waypoint* Waypoints::Find(int idWaypoint) {
-  if (idWaypoint == -1) return nullptr;
-  for (Waypoint& w : waypoints) {
-    if (w.idPoint == idWaypoint) return &w;
-  }
-  return nullptr;
+  return waypoints::kNone;
 }
 
 engine::Transform* Waypoints::GetWaypointById(float& stopDistance, float& speed, int idWaypoint) {
-  stopDistance = 0;
-  speed = 0;
-  Waypoint* found = Find(idWaypoint);
-  if (!found) return nullptr;
-  found->disponible = true;
-  stopDistance = found->stopDistance;
-  speed = found->speed;
-  return found->point.get();
+  const int index = waypoints::Take(waypoints, idWaypoint, stopDistance, speed);
+  return index < 0 ? nullptr : waypoints[static_cast<size_t>(index)].point.get();
 }
 
 void Waypoints::SetPointAvailable(int idWaypoint) {
-  if (Waypoint* found = Find(idWaypoint)) found->disponible = true;
+  // Only the first entry with the id; kNone names none.
+  if (idWaypoint == waypoints::kNone) return;
+  waypoints::SetPointAvailable(waypoints, idWaypoint, waypoints::Marks::First);
 }
 
 void Waypoints::Describe(engine::TypeBuilder<Waypoints>& t) {

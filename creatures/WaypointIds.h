@@ -23,9 +23,6 @@ class Waypoints : public engine::Component {
   void SetPointAvailable(int idWaypoint);
 
   static void Describe(engine::TypeBuilder<Waypoints>& t);
-
- private:
-  Waypoint* Find(int idWaypoint);
 };
 
 }  // namespace cumbre

@@ -6,15 +6,28 @@
 
 namespace cumbre::waypoints {
 
-int GetIdWayPoint(const std::vector<Waypoint>& ring, int& actual) {
+int InTurn(int actual, int count) {
+  return ((actual + 1) % count + count) % count;
+}
+
+bool IsFree(const Waypoint& w) {
+  return w.disponible;
+}
+
+int GoRound(const std::vector<Waypoint>& ring, int& actual, Step step, Takes takes) {
   const int count = static_cast<int>(ring.size());
-  if (count < 2) return kNone;
+  if (count < 2) return -1;
   for (int i = 0; i < count; ++i) {
-    actual = ((actual + 1) % count + count) % count;
-    const Waypoint& w = ring[static_cast<size_t>(actual)];
-    if (w.disponible && w.point) return w.idPoint;
+    actual = step(actual, count);
+    if (takes(ring[static_cast<size_t>(actual)])) return actual;
   }
-  return kNone;
+  return -1;
+}
+
+int GetIdWayPoint(const std::vector<Waypoint>& ring, int& actual) {
+  const int index =
+      GoRound(ring, actual, InTurn, [](const Waypoint& w) { return w.disponible && w.point; });
+  return index < 0 ? kNone : ring[static_cast<size_t>(index)].idPoint;
 }
 
 int GetWaypointById(std::vector<Waypoint>& ring, int id) {
@@ -25,6 +38,14 @@ int GetWaypointById(std::vector<Waypoint>& ring, int id) {
     return static_cast<int>(i);
   }
   return -1;
+}
+
+int Take(std::vector<Waypoint>& ring, int id, float& stopDistance, float& speed) {
+  const int index = GetWaypointById(ring, id);
+  const Waypoint* w = index < 0 ? nullptr : &ring[static_cast<size_t>(index)];
+  stopDistance = w ? w->stopDistance : 0;
+  speed = w ? w->speed : 0;
+  return index;
 }
 
 void SetPointAvailable(std::vector<Waypoint>& ring, int id, Marks marks) {

@@ -5,16 +5,15 @@
 // client changes.
 #include <gtest/gtest.h>
 
-#include <set>
+#include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/net/NetworkView.h"
 #include "engine/net/RoomClient.h"
 #include "tests/creatures/ChaserScene.h"
+#include "tests/support/ThreeClientRoom.h"
 
 namespace cumbre::test {
 namespace {
@@ -25,36 +24,20 @@ using States = std::vector<std::string>;
 // Out of the enemy's sphere wherever it goes: off its ring and away from the train.
 const Vec3 kAside{15, 0, -15};
 
-struct ChaserClient : OnlineClient {
-  // The context records while it goes: it goes before the records.
-  ~ChaserClient() { ctx.reset(); }
-
-  MonsterWatch watch;
+struct ChaserClient : RecordingClient<MonsterWatch> {
   int attackTrainRaised = 0;
 
   EnemyController* enemy() const { return EnemyOf(*ctx); }
   StrikeProbe* probe() const { return StrikeProbeOf(*ctx); }
-  engine::Object* own() const {
-    ManageGame* g = game();
-    return g ? g->jugador.get() : nullptr;
-  }
-  template <class F>
-  void In(F fn) {
-    engine::ContextScope scope(*ctx);
-    fn();
-  }
 };
 
-class EnemyOnlineTest : public OnlineCourseRoom<ChaserClient> {
+class EnemyOnlineTest : public ThreeClientRoom<ChaserClient> {
  protected:
-  EnemyOnlineTest() : OnlineCourseRoom(31, kChaserScene) {}
+  EnemyOnlineTest() : ThreeClientRoom(31, kChaserScene) {}
 
   // Three clients in the arena; the first is the master client.
   void Start() {
-    for (const char* name : {"P0100", "P0200", "P0300"}) {
-      clients.push_back(&Join(name, [](ChaserClient& c) { ReadyForChaserArena(*c.ctx, c.watch); }));
-    }
-    LoadCourse(*clients[0]);
+    SeatThree([](ChaserClient& c) { ReadyForChaserArena(*c.ctx, c.watch); });
     for (ChaserClient* c : clients) {
       c->In([c] {
         ASSERT_NE(c->enemy(), nullptr);
@@ -65,10 +48,6 @@ class EnemyOnlineTest : public OnlineCourseRoom<ChaserClient> {
       });
     }
   }
-  ChaserClient& A() { return *clients[0]; }
-  ChaserClient& B() { return *clients[1]; }
-  ChaserClient& C() { return *clients[2]; }
-
   // Walks `c`'s own character into the enemy's sphere, as `c`'s copy of the enemy stands.
   void IntoTheSphere(ChaserClient& c) {
     c.In([&c] {
@@ -77,14 +56,6 @@ class EnemyOnlineTest : public OnlineCourseRoom<ChaserClient> {
   }
   void Away(ChaserClient& c) {
     c.In([&c] { c.own()->transform().SetPosition(kAside); });
-  }
-  template <class F>
-  bool Everyone(F check, const std::vector<ChaserClient*>& who = {}) {
-    for (ChaserClient* c : who.empty() ? clients : who) {
-      engine::ContextScope scope(*c->ctx);
-      if (!check(*c)) return false;
-    }
-    return true;
   }
   // Whether every copy in `who` is in `state` and chases `owner`.
   bool AllIn(StateEnemy state, const std::string& owner,
@@ -126,8 +97,6 @@ class EnemyOnlineTest : public OnlineCourseRoom<ChaserClient> {
     }
     return out;
   }
-
-  std::vector<ChaserClient*> clients;
 };
 
 TEST_F(EnemyOnlineTest, EveryCopyPatrolsTheRingTheMasterChooses) {
@@ -239,14 +208,8 @@ INSTANTIATE_TEST_SUITE_P(Enemy, EnemyLeaverTest,
 TEST_F(EnemyOnlineTest, CallsFromAClientThatDoesNotDecideOrWithBadPayloadsAreDropped) {
   Start();
   Run(300);
-  struct Case {
-    const char* what;
-    size_t from;  // the sender: 0 the master, 1 and 2 the others
-    const char* method;
-    engine::ValueList args;
-  };
   using engine::Value;
-  const Case cases[] = {
+  const BadCall cases[] = {
       {"a state from a client that does not decide",
        2,
        EnemyController::kSetStateRpc,
@@ -282,27 +245,8 @@ TEST_F(EnemyOnlineTest, CallsFromAClientThatDoesNotDecideOrWithBadPayloadsAreDro
       {"a train chase with an argument", 0, EnemyController::kSetTrainRpc, {Value(true)}},
       {"a train strike with an argument", 0, EnemyController::kAttackTrainRpc, {Value(int32_t{1})}},
   };
-  engine::log::Capture log;
-  for (const Case& c : cases) {
-    ChaserClient& sender = *clients[c.from];
-    sender.In([&] {
-      ASSERT_TRUE(
-          sender.enemy()->pv->SendRpc(c.method, engine::net::RpcTarget::AllViaServer, c.args))
-          << c.what;
-    });
-  }
-  Run(300);
-  // One line for each sender and call name; the rest go silently.
-  std::set<std::pair<size_t, std::string>> pairs;
-  for (const Case& c : cases) pairs.emplace(c.from, c.method);
-  for (ChaserClient* client : clients) {
-    int dropped = 0;
-    for (const auto& e : log.entries()) {
-      dropped += e.client == client->nickname() && e.text.find("dropped") != std::string::npos &&
-                 e.text.find("EnemyController") != std::string::npos;
-    }
-    EXPECT_EQ(dropped, static_cast<int>(pairs.size())) << client->nickname();
-  }
+  ExpectDropsLoggedOnce(
+      cases, [](ChaserClient& c) { return c.enemy()->pv.get(); }, "EnemyController");
   EXPECT_TRUE(Everyone([](ChaserClient& c) {
     const EnemyController* e = c.enemy();
     return e->owner.empty() && !e->chaseTrain && e->stateEnemy != StateEnemy::Train &&

@@ -10,6 +10,7 @@
 #include "frame/PropertyKeys.h"
 #include "frame/SaveLoad.h"
 #include "tests/creatures/MonsterScene.h"
+#include "tests/support/ThreeClientRoom.h"
 
 namespace cumbre::test {
 namespace {
@@ -96,10 +97,7 @@ TEST_F(ManageAITest, TheChosenVariantIsSwitchedOn) {
   }
 }
 
-struct SelectionClient : OnlineClient {
-  ~SelectionClient() { ctx.reset(); }
-  MonsterWatch watch;
-};
+using SelectionClient = RecordingClient<MonsterWatch>;
 
 class ManageAIOnlineTest : public OnlineCourseRoom<SelectionClient> {
  protected:

@@ -12,55 +12,33 @@
 
 #include "creatures/AIMultiplayer.h"
 #include "creatures/Talk.h"
+#include "engine/net/Limits.h"
 #include "engine/net/NetworkView.h"
 #include "tests/creatures/NpcScene.h"
+#include "tests/support/ThreeClientRoom.h"
 
 namespace cumbre::test {
 namespace {
 
 using engine::Vec3;
 
-struct NpcClient : OnlineClient {
-  // The context records while it goes: it goes before the records.
-  ~NpcClient() { ctx.reset(); }
-
-  NpcWatch watch;
-
+struct NpcClient : RecordingClient<NpcWatch> {
   AIController* npc(const std::string& name) const { return NpcOf(*ctx, name); }
-  engine::Object* own() const {
-    ManageGame* g = game();
-    return g ? g->jugador.get() : nullptr;
-  }
-  template <class F>
-  void In(F fn) {
-    engine::ContextScope scope(*ctx);
-    fn();
-  }
 };
 
-class NpcOnlineTest : public OnlineCourseRoom<NpcClient> {
+class NpcOnlineTest : public ThreeClientRoom<NpcClient> {
  protected:
-  NpcOnlineTest() : OnlineCourseRoom(31, kNpcScene) {}
+  NpcOnlineTest() : ThreeClientRoom(31, kNpcScene) {}
 
   // Three clients in the arena; the first is the master client.
   void Start() {
-    for (const char* name : {"P0100", "P0200", "P0300"}) {
-      clients.push_back(&Join(name, [](NpcClient& c) { ReadyForNpcs(*c.ctx, c.watch); }));
-    }
-    LoadCourse(*clients[0]);
+    SeatThree([](NpcClient& c) { ReadyForNpcs(*c.ctx, c.watch); });
   }
-  NpcClient& A() { return *clients[0]; }
-  NpcClient& B() { return *clients[1]; }
-  NpcClient& C() { return *clients[2]; }
 
   // Whether every copy of `name` on the clients `who` (all by default) satisfies `check`.
   template <class F>
   bool Everyone(const std::string& name, F check, const std::vector<NpcClient*>& who = {}) {
-    for (NpcClient* c : who.empty() ? clients : who) {
-      engine::ContextScope scope(*c->ctx);
-      if (!check(*c->npc(name))) return false;
-    }
-    return true;
+    return ThreeClientRoom::Everyone([&](NpcClient& c) { return check(*c.npc(name)); }, who);
   }
   bool AllIn(const std::string& name, const std::string& state,
              const std::vector<NpcClient*>& who = {}) {
@@ -92,8 +70,6 @@ class NpcOnlineTest : public OnlineCourseRoom<NpcClient> {
     });
     ASSERT_TRUE(RunUntil([&] { return AllIn(name, state); })) << States(name);
   }
-
-  std::vector<NpcClient*> clients;
 };
 
 TEST_F(NpcOnlineTest, EveryCopyRestsAndPatrolsTheWaypointsTheMasterChooses) {
@@ -166,6 +142,45 @@ TEST_F(NpcOnlineTest, OnlyTheDecidingClientSetsStatesAndWaypointsAndPlayersClaim
   Send(C(), "Walker", AIMultiplayer::kSetStateRpc, int32_t{patrol});
   ASSERT_TRUE(RunUntil([&] { return AllIn("Walker", "patrol"); })) << States("Walker");
   EXPECT_TRUE(Everyone("Walker", [](AIController& n) { return n.SelectedWaypoint->idPoint == 1; }));
+}
+
+// Calls no copy takes, from a client that does not decide or with payloads no honest client
+// sends: each copy logs the first of each sender and call name, whatever the reason.
+TEST_F(NpcOnlineTest, BadCallsAreDroppedAndLoggedOncePerSenderAndCall) {
+  Start();
+  Decide("Walker", "alert");
+  using engine::Value;
+  const BadCall cases[] = {
+      {"a state from a client that does not decide",
+       2,
+       AIMultiplayer::kSetStateRpc,
+       {Value(int32_t{2})}},
+      {"a waypoint from a client that does not decide",
+       2,
+       AIMultiplayer::kSetWaypointRpc,
+       {Value(int32_t{1})}},
+      {"a state of the wrong kind", 0, AIMultiplayer::kSetStateRpc, {Value("patrol")}},
+      {"a state id no state has", 0, AIMultiplayer::kSetStateRpc, {Value(int32_t{42})}},
+      {"a state with two arguments",
+       0,
+       AIMultiplayer::kSetStateRpc,
+       {Value(int32_t{2}), Value(int32_t{2})}},
+      {"a waypoint id no waypoint has", 0, AIMultiplayer::kSetWaypointRpc, {Value(int32_t{9})}},
+      {"no waypoint at all", 0, AIMultiplayer::kSetWaypointRpc, {Value(int32_t{-1})}},
+      {"a claim for another player", 2, AIMultiplayer::kSetOwnerRpc, {Value("P0200")}},
+      {"an empty claim", 2, AIMultiplayer::kSetOwnerRpc, {Value("")}},
+      {"a claim that is no name", 2, AIMultiplayer::kSetOwnerRpc, {Value(int32_t{300})}},
+      {"a claim too long for a name",
+       2,
+       AIMultiplayer::kSetOwnerRpc,
+       {Value(std::string(engine::net::kMaxNameLength + 1, 'x'))}},
+  };
+  ExpectDropsLoggedOnce(
+      cases, [](NpcClient& c) { return c.npc("Walker")->aiMultiplayer->pv.get(); },
+      "AIMultiplayer");
+  EXPECT_TRUE(AllIn("Walker", "alert")) << States("Walker");
+  EXPECT_TRUE(
+      Everyone("Walker", [](AIController& n) { return n.owner.empty() && !n.SelectedWaypoint; }));
 }
 
 TEST_F(NpcOnlineTest, WhenTheOwnerLeavesTheMasterDecidesAgain) {

@@ -5,15 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/net/NetworkView.h"
 #include "tests/creatures/MonsterScene.h"
+#include "tests/support/ThreeClientRoom.h"
 
 namespace cumbre::test {
 namespace {
@@ -21,37 +19,20 @@ namespace {
 using engine::Vec3;
 using Actions = std::vector<std::string>;
 
-struct MonsterClient : OnlineClient {
-  // The context records while it goes: it goes before the records.
-  ~MonsterClient() { ctx.reset(); }
-
-  MonsterWatch watch;
+struct MonsterClient : RecordingClient<MonsterWatch> {
   int attackRuns = 0;
 
   VorraxController* monster() const { return MonsterOf(*ctx); }
   TrainProbe* train() const { return TrainOf(*ctx); }
-  engine::Object* own() const {
-    ManageGame* g = game();
-    return g ? g->jugador.get() : nullptr;
-  }
-  // Runs `fn` in this client's context.
-  template <class F>
-  void In(F fn) {
-    engine::ContextScope scope(*ctx);
-    fn();
-  }
 };
 
-class VorraxOnlineTest : public OnlineCourseRoom<MonsterClient> {
+class VorraxOnlineTest : public ThreeClientRoom<MonsterClient> {
  protected:
-  VorraxOnlineTest() : OnlineCourseRoom(23, kMonsterScene) {}
+  VorraxOnlineTest() : ThreeClientRoom(23, kMonsterScene) {}
 
   // Three clients in the arena; the first is the master client.
   void Start() {
-    for (const char* name : {"P0100", "P0200", "P0300"}) {
-      clients.push_back(&Join(name, [](MonsterClient& c) { ReadyForArena(*c.ctx, c.watch); }));
-    }
-    LoadCourse(*clients[0]);
+    SeatThree([](MonsterClient& c) { ReadyForArena(*c.ctx, c.watch); });
     for (MonsterClient* c : clients) {
       c->In([c] {
         ASSERT_NE(c->monster(), nullptr);
@@ -60,10 +41,6 @@ class VorraxOnlineTest : public OnlineCourseRoom<MonsterClient> {
       });
     }
   }
-  MonsterClient& A() { return *clients[0]; }
-  MonsterClient& B() { return *clients[1]; }
-  MonsterClient& C() { return *clients[2]; }
-
   // Walks `c`'s own character into the monster's sphere, as `c`'s copy of the monster stands.
   void IntoTheSphere(MonsterClient& c) {
     c.In([&c] {
@@ -73,22 +50,11 @@ class VorraxOnlineTest : public OnlineCourseRoom<MonsterClient> {
   void Away(MonsterClient& c) {
     c.In([&c] { c.own()->transform().SetPosition(kFarAway); });
   }
-  // Whether every seated client's copy satisfies `check`.
-  template <class F>
-  bool Everyone(F check, const std::vector<MonsterClient*>& who = {}) {
-    for (MonsterClient* c : who.empty() ? clients : who) {
-      engine::ContextScope scope(*c->ctx);
-      if (!check(*c)) return false;
-    }
-    return true;
-  }
   static std::string Describe(const MonsterClient& c) {
     std::string out = c.nickname() + ":";
     for (const std::string& a : c.watch.Actions()) out += " " + a;
     return out;
   }
-
-  std::vector<MonsterClient*> clients;
 };
 
 TEST_F(VorraxOnlineTest, EveryCopyPatrolsTheRingTheMasterChooses) {
@@ -266,14 +232,8 @@ TEST_F(VorraxOnlineTest, DamageTotalsAreExactWithThreeClients) {
 TEST_F(VorraxOnlineTest, CallsFromAClientThatDoesNotDecideOrWithBadPayloadsAreDropped) {
   Start();
   Run(300);
-  struct Case {
-    const char* what;
-    size_t from;  // the sender: 0 the master, 1 and 2 the others
-    const char* method;
-    engine::ValueList args;
-  };
   using engine::Value;
-  const Case cases[] = {
+  const BadCall cases[] = {
       {"a state from a client that does not decide",
        2,
        VorraxController::kSetStateRpc,
@@ -310,27 +270,8 @@ TEST_F(VorraxOnlineTest, CallsFromAClientThatDoesNotDecideOrWithBadPayloadsAreDr
        VorraxController::kSetTargetRpc,
        {Value(std::string(VorraxController::kMaxNameLength + 1, 'x'))}},
   };
-  engine::log::Capture log;
-  for (const Case& c : cases) {
-    MonsterClient& sender = *clients[c.from];
-    sender.In([&] {
-      ASSERT_TRUE(
-          sender.monster()->pv->SendRpc(c.method, engine::net::RpcTarget::AllViaServer, c.args))
-          << c.what;
-    });
-  }
-  Run(300);
-  // One line for each sender and call name; the rest go silently.
-  std::set<std::pair<size_t, std::string>> pairs;
-  for (const Case& c : cases) pairs.emplace(c.from, c.method);
-  for (MonsterClient* client : clients) {
-    int dropped = 0;
-    for (const auto& e : log.entries()) {
-      dropped += e.client == client->nickname() && e.text.find("dropped") != std::string::npos &&
-                 e.text.find("VorraxController") != std::string::npos;
-    }
-    EXPECT_EQ(dropped, static_cast<int>(pairs.size())) << client->nickname();
-  }
+  ExpectDropsLoggedOnce(
+      cases, [](MonsterClient& c) { return c.monster()->pv.get(); }, "VorraxController");
   EXPECT_TRUE(Everyone([](MonsterClient& c) {
     const VorraxController* m = c.monster();
     return m->actualLife == 100 && m->owner.empty() && !m->unlimitedAttack &&
