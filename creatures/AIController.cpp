@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "creatures/AIMultiplayer.h"
@@ -17,6 +16,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Context.h"
 #include "engine/core/Journal.h"
+#include "engine/core/JournalFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Object.h"

@@ -1,12 +1,11 @@
 #include "frame/Cronometro.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Context.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Registry.h"

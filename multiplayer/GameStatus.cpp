@@ -1,10 +1,10 @@
 #include "multiplayer/GameStatus.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "engine/core/Context.h"
+#include "engine/core/JournalFields.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogText.h"
 #include "engine/core/Object.h"
