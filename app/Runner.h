@@ -107,6 +107,7 @@ bool StartScene(engine::Context& context, const RunOptions& options);
 
 // The frames a run plays at most, and the folder its data paths resolve under.
 long FrameCount(const RunOptions& options);
+std::filesystem::path BaseFolder(const RunOptions& options);
 
 // Whether the client's race is over (its scoreboard shows).
 bool RaceOver(engine::Context& context);
@@ -137,7 +138,6 @@ class RunFrames {
   long frame_ = 0;
   long endAt_ = -1;
 };
-std::filesystem::path BaseFolder(const RunOptions& options);
 
 // What the client's race came to, for the end of a run: its scoreboard, ranked ("1. Ana123
 // 00:01:02, 2. Bruno456 00:01:05 (left)"), or how far the race got when it is not over; with

@@ -4,6 +4,7 @@
 #include "engine/core/LogText.h"
 #include "engine/core/Object.h"
 #include "engine/core/Value.h"
+#include "engine/net/NetworkView.h"
 #include "engine/net/RoomClient.h"
 
 namespace cumbre {
