@@ -39,6 +39,8 @@ class CourseRaceOnlineTest : public ::testing::Test {
     options_.loss = 0.1;
     options_.latencyMs = 50;
     options_.seconds = 150;
+    // `--fps 30`: the same game time in half the frames, as the test also runs sanitized.
+    options_.fps = 30;
     options_.logLevel = "warn";
   }
 
