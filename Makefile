@@ -2,7 +2,7 @@
 # in the sanitizer build). `make check` runs the suite in the dev build, for quick runs while working.
 # The demo: the game from its first loading scene, the bot pressing through the menus and playing
 # the whole course; what happens also goes to EVENTS, one JSON a line. SCENE=file plays one scene.
-SECONDS_TO_RUN ?= 120
+SECONDS_TO_RUN ?= 240
 SCENE ?=
 EVENTS ?= build/run.events.jsonl
 # The sanitizer suite runs one test program per core (CTest starts the longest first).

@@ -58,8 +58,10 @@ class BotDriver {
   static constexpr int kLedgeJumps = 3;
   static constexpr float kHangSeconds = 0.8f;
   // The farthest on the ground plane that an object to claim is from the bot when the pick-up
-  // button that shows can be for it.
-  static constexpr float kPickUpReach = 2;
+  // button that shows can be for it: inside what the character's interaction box reaches (1.6 m
+  // ahead), so a button shown for a neighbour (the turret beside the upgrade station) is not
+  // taken for the object's.
+  static constexpr float kPickUpReach = 1.5f;
   // The widest angle between the character's heading and the object it claims at which the
   // pick-up button it shows is taken to be that object's.
   static constexpr float kPickUpFacingDegrees = 30;

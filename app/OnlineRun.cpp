@@ -276,6 +276,11 @@ int64_t OnlineRace::NetworkMs(long frame) const {
   return std::llround(static_cast<double>(frame) * 1000.0 / options_.fps);
 }
 
+bool OnlineRace::EveryRaceOver() const {
+  return std::all_of(clients_.begin(), clients_.end(),
+                     [](const auto& c) { return RaceOver(*c->context); });
+}
+
 bool OnlineRace::EveryonePlaying() const {
   return std::all_of(clients_.begin(), clients_.end(),
                      [](const auto& c) { return c->stage == Stage::Playing; });
@@ -337,8 +342,8 @@ int RunOnline(const RunOptions& options, EventsFile* events) {
   const bool realTime = OverServers(options);
   const auto start = std::chrono::steady_clock::now();
   const std::chrono::duration<double> frameTime(1.0 / options.fps);
-  const long frames = FrameCount(options);
-  for (long frame = 1; frame <= frames; ++frame) {
+  RunFrames frames(options);
+  for (long frame = 1; frames.Next([&] { return race.EveryRaceOver(); }); ++frame) {
     race.Frame();
     if (realTime) {
       std::this_thread::sleep_until(

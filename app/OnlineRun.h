@@ -38,6 +38,8 @@ class OnlineRace {
   void Frame();
   // Every client has its character and plays.
   bool EveryonePlaying() const;
+  // Every client's race is over: each shows its scoreboard.
+  bool EveryRaceOver() const;
   // Prints and records each client's summary; returns the exit code: 0 when every client got
   // its character, else 2.
   int Finish();

@@ -214,6 +214,8 @@ std::string StopwatchText(engine::Context& ctx) {
                      Cronometro::MostrarTiempo(clock->catchTime), best);
 }
 
+}  // namespace
+
 int PlayHeadless(engine::Context& ctx, const RunOptions& options) {
   engine::ScriptedInput* input = PrepareClient(ctx, BaseFolder(options));
   if (!input || !StartScene(ctx, options)) return 2;
@@ -223,16 +225,14 @@ int PlayHeadless(engine::Context& ctx, const RunOptions& options) {
 
   ClientBots bots(ctx, *input, options, MenuPlan{});
   const float dt = 1.0f / static_cast<float>(options.fps);
-  const long frames = FrameCount(options);
-  for (long frame = 0; frame < frames; ++frame) {
+  RunFrames frames(options);
+  while (frames.Next([&] { return RaceOver(ctx); })) {
     bots.BeforeFrame();
     ctx.Step(dt);
     bots.AfterFrame();
   }
   return 0;
 }
-
-}  // namespace
 
 std::string RaceLine(engine::Context& context, bool stopwatch) {
   engine::ContextScope scope(context);
@@ -341,6 +341,23 @@ bool StartScene(engine::Context& context, const RunOptions& options) {
 
 long FrameCount(const RunOptions& options) {
   return std::lround(options.seconds * static_cast<float>(options.fps));
+}
+
+bool RaceOver(engine::Context& context) {
+  engine::ContextScope scope(context);
+  const GameStatus* status = context.world().FindComponent<GameStatus>();
+  return status && status->over();
+}
+
+RunFrames::RunFrames(const RunOptions& options)
+    : frames_(FrameCount(options)),
+      after_(std::lround(kSecondsAfterBoard * static_cast<float>(options.fps))) {}
+
+void RunFrames::Ended() {
+  endAt_ = frame_ + after_;
+  if (endAt_ >= frames_) return;
+  engine::log::Info("the race is over: the run ends {:.0f} s after the scoreboard shows",
+                    kSecondsAfterBoard);
 }
 
 int Run(const RunOptions& options) {

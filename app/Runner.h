@@ -105,14 +105,48 @@ std::unique_ptr<BotDriver> MakeBot(engine::Context& context, engine::ScriptedInp
 // false, with the error logged, when it cannot.
 bool StartScene(engine::Context& context, const RunOptions& options);
 
-// The frames a run plays, and the folder its data paths resolve under.
+// The frames a run plays at most, and the folder its data paths resolve under.
 long FrameCount(const RunOptions& options);
 std::filesystem::path BaseFolder(const RunOptions& options);
+
+// Whether the client's race is over (its scoreboard shows).
+bool RaceOver(engine::Context& context);
+
+// The frames of a headless run: up to `--seconds`, and no more than kSecondsAfterBoard once
+// every client's race is over, so the board shows for a moment and the run ends by itself.
+class RunFrames {
+ public:
+  static constexpr float kSecondsAfterBoard = 3;
+  // How often, in frames, the races are looked at.
+  static constexpr long kCheckFrames = 15;
+
+  explicit RunFrames(const RunOptions& options);
+  // Whether another frame plays; `over()` says whether every client's race is over.
+  template <class Over>
+  bool Next(Over over) {
+    if (frame_ >= frames_ || (endAt_ >= 0 && frame_ >= endAt_)) return false;
+    if (endAt_ < 0 && frame_ % kCheckFrames == 0 && over()) Ended();
+    ++frame_;
+    return true;
+  }
+
+ private:
+  void Ended();
+
+  long frames_;
+  long after_;
+  long frame_ = 0;
+  long endAt_ = -1;
+};
 
 // What the client's race came to, for the end of a run: its scoreboard, ranked ("1. Ana123
 // 00:01:02, 2. Bruno456 00:01:05 (left)"), or how far the race got when it is not over; with
 // `stopwatch`, also the stopwatch's time and the device's best.
 std::string RaceLine(engine::Context& context, bool stopwatch);
+
+// Plays a single-player run headless in `context` (current), its bots pressing for the player,
+// until RunFrames ends it; 2 when the client cannot be readied or the scene fails to load.
+int PlayHeadless(engine::Context& context, const RunOptions& options);
 
 // Returns the process exit code: 0 when the run completed, 2 when an option is out of bounds,
 // the scene failed to load, the events file cannot be written, a client of an online run never

@@ -1,5 +1,7 @@
 // `cumbre`: loads a scene and runs it headless, as fast as it can, for a span of game time; with
 // --clients, several clients race it online in one process; with --window, a person plays it.
+#include <fmt/format.h>
+
 #include <CLI/CLI.hpp>
 
 #include "app/Runner.h"
@@ -12,7 +14,10 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingFile);
   cli.add_option("--map", options.map, "build index of a map to start at, single-player")
       ->check(CLI::NonNegativeNumber);
-  cli.add_option("--seconds", options.seconds, "seconds of game time to run")
+  cli.add_option("--seconds", options.seconds,
+                 fmt::format("the most seconds of game time to run (a race ends the run by itself "
+                             "{:.0f} s after every client's scoreboard shows)",
+                             cumbre::app::RunFrames::kSecondsAfterBoard))
       ->check(CLI::PositiveNumber);
   cli.add_option("--fps", options.fps, "frames per second of game time")
       ->check(CLI::Range(1, 1000));

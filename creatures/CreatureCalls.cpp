@@ -6,6 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Value.h"
 #include "engine/net/Limits.h"
+#include "engine/net/NetworkView.h"
 #include "engine/net/RoomClient.h"
 #include "frame/SaveLoad.h"
 

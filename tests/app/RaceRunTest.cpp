@@ -75,6 +75,28 @@ TEST_F(RaceRunTest, ASinglePlayerRaceRunsFromTheStartLineToTheScoreboard) {
   EXPECT_TRUE(log.Contains("(finish 00:00:01, best 00:00:01)"));
 }
 
+// `make run`: the game from its first loading scene, the bot through the menus and the whole
+// course to the endurance point, which ends the race; the run stops by itself a few seconds
+// after the board shows, well before its --seconds, and prints the board and the stopwatch.
+TEST_F(RaceRunTest, TheGameFromItsFirstSceneRunsTheWholeCourseToTheScoreboard) {
+  engine::log::Capture log;
+  RunOptions options = Race(1, 240);
+  options.scene.clear();
+  ASSERT_EQ(app::Run(options), 0);
+  const Records all = Read(options);
+  EXPECT_EQ(ByClient(all, "race start").at("local").size(), 1u);
+  const auto boards = ByClient(all, "scoreboard");
+  ASSERT_EQ(boards.count("local"), 1u);
+  ASSERT_EQ(boards.at("local").size(), 1u);
+  const nlohmann::json& rows = boards.at("local")[0]["rows"];
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(rows[0]["finished"].get<bool>());
+  EXPECT_LT(all.back().value("time", 0.0f), options.seconds);
+  EXPECT_TRUE(log.Contains("the race is over: the run ends 3 s after the scoreboard shows"));
+  EXPECT_TRUE(log.Contains("local: scoreboard: 1. unknow "));
+  EXPECT_TRUE(log.Contains("; stopwatch "));
+}
+
 // Every client finishes when the first character reaches the line there, each with its own
 // stopwatch's time; the times travel with the finishes, so every client ranks the same board.
 TEST_F(RaceRunTest, EightClientsOverLossySlowLinksShowTheSameScoreboard) {
