@@ -14,6 +14,7 @@
 #include "engine/nav/NavAgent.h"
 #include "engine/net/NetworkView.h"
 #include "engine/net/RoomClient.h"
+#include "frame/ManageEvent.h"
 #include "frame/ManageGame.h"
 #include "frame/TrainLink.h"
 #include "player/controlador.h"

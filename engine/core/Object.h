@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -92,6 +94,22 @@ class Object : public Tracked {
   size_t slot_ = 0;  // index in the world's object table
 };
 
+// The component as a T, or nullptr: a dynamic_cast whose answer is remembered per dynamic type
+// (it depends on nothing else), since lookups by type run many times a frame. Per thread, so no
+// locking; types that are not components (interfaces) take the plain cast.
+template <class T>
+T* ComponentAs(Component* component) {
+  if constexpr (!std::is_base_of_v<Component, T>) {
+    return dynamic_cast<T*>(component);
+  } else {
+    if (!component) return nullptr;
+    thread_local std::unordered_map<const std::type_info*, bool> isT;
+    auto [it, added] = isT.try_emplace(&typeid(*component), false);
+    if (added) it->second = dynamic_cast<T*>(component) != nullptr;
+    return it->second ? static_cast<T*>(component) : nullptr;
+  }
+}
+
 template <class T, class... Args>
 T* Object::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>);
@@ -104,7 +122,7 @@ T* Object::AddComponent(Args&&... args) {
 template <class T>
 T* Object::GetComponent() const {
   for (const auto& c : components_) {
-    if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+    if (auto* typed = ComponentAs<T>(c.get())) return typed;
   }
   return nullptr;
 }
@@ -112,7 +130,7 @@ T* Object::GetComponent() const {
 template <class T>
 void Object::GetComponents(std::vector<T*>& out) const {
   for (const auto& c : components_) {
-    if (auto* typed = dynamic_cast<T*>(c.get())) out.push_back(typed);
+    if (auto* typed = ComponentAs<T>(c.get())) out.push_back(typed);
   }
 }
 

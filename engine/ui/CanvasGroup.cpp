@@ -1,7 +1,6 @@
 #include "engine/ui/CanvasGroup.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Registry.h"
@@ -13,13 +12,11 @@ namespace {
 // Calls `visit` for each group in effect on `object`, nearest first, until it returns false.
 template <class Visit>
 void ForEachGroup(const Object& object, Visit visit) {
-  std::vector<CanvasGroup*> groups;
   for (const Object* o = &object; o; o = o->parent()) {
-    groups.clear();
-    o->GetComponents(groups);
     bool stop = false;
-    for (CanvasGroup* g : groups) {
-      if (!g->enabled()) continue;
+    for (const auto& c : o->components()) {
+      const CanvasGroup* g = ComponentAs<CanvasGroup>(c.get());
+      if (!g || !g->enabled()) continue;
       if (!visit(*g)) return;
       stop = stop || g->ignoreParentGroups;
     }

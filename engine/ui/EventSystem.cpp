@@ -57,10 +57,9 @@ Object* CommonAncestor(Object* a, Object* b) {
 void CollectHits(Object& object, Vec2 point, Canvas& canvas, int& depth, std::vector<UiHit>& out) {
   if (!object.activeInHierarchy()) return;
   ++depth;
-  std::vector<Graphic*> graphics;
-  object.GetComponents(graphics);
-  for (Graphic* g : graphics) {
-    if (g->IsRaycastable() && g->rectTransform()->ContainsScreenPoint(point)) {
+  for (const auto& c : object.components()) {
+    Graphic* g = ComponentAs<Graphic>(c.get());
+    if (g && g->IsRaycastable() && g->rectTransform()->ContainsScreenPoint(point)) {
       out.push_back({&object, g, &canvas, depth});
     }
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "UiFixture.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
@@ -91,6 +93,97 @@ TEST_F(HitTestTest, HitsCarryNameTagLayerAndTexts) {
   EXPECT_EQ(hits[1].name(), "Panel");
   EXPECT_EQ(hits[1].layer(), 5);
   EXPECT_EQ(hits[1].canvas, canvas);
+}
+
+// A graphic type of the game's own whose graphic part does not start the object.
+struct Padding {
+  virtual ~Padding() = default;
+  double pad = 0;
+};
+class PaddedImage : public Padding, public Image {};
+
+// One scene changed step by step, within a frame and across frames: every query sees the tree
+// as it is at that moment.
+TEST_F(HitTestTest, HitsFollowEveryChangeToTheTree) {
+  Image* back = Panel("back", nullptr, {0, 0}, {400, 400});
+  Image* child = Panel("child", &back->object(), {0, 0}, {100, 100});
+  Image* front = Panel("front", nullptr, {50, 0}, {200, 200});
+  RectTransform* away = Rect("away", nullptr, {300, 200}, {50, 50});
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    Names expected;
+    bool newFrame;
+  };
+  const Step steps[] = {
+      {"as built", [] {}, {"front", "child", "back"}, false},
+      {"raycast target off", [&] { child->raycastTarget = false; }, {"front", "back"}, false},
+      {"raycast target on",
+       [&] { child->raycastTarget = true; },
+       {"front", "child", "back"},
+       false},
+      {"object off", [&] { front->object().SetActive(false); }, {"child", "back"}, false},
+      {"object on", [&] { front->object().SetActive(true); }, {"front", "child", "back"}, true},
+      {"graphic disabled", [&] { back->SetEnabled(false); }, {"front", "child"}, false},
+      {"graphic enabled", [&] { back->SetEnabled(true); }, {"front", "child", "back"}, false},
+      {"moved off the point",
+       [&] {
+         front->rectTransform()->SetAnchoredPosition({-300, 0});
+       },
+       {"child", "back"},
+       false},
+      {"moved back",
+       [&] {
+         front->rectTransform()->SetAnchoredPosition({50, 0});
+       },
+       {"front", "child", "back"},
+       false},
+      {"created in front",
+       [&] {
+         Panel("late", nullptr, {0, 0}, {20, 20});
+       },
+       {"late", "front", "child", "back"},
+       false},
+      {"graphic of the game's type added",
+       [&] {
+         away->object().AddComponent<PaddedImage>();
+         away->SetAnchoredPosition({0, 0});
+       },
+       {"late", "away", "front", "child", "back"},
+       false},
+      {"re-parented under the back",
+       [&] { front->rectTransform()->SetParent(back->rectTransform()); },
+       {"late", "away", "front", "child", "back"},
+       true},
+      {"sent to the back of its siblings",
+       [&] { front->transform().SetSiblingIndex(0); },
+       {"late", "away", "child", "front", "back"},
+       false},
+      {"group blocks raycasts",
+       [&] { back->object().AddComponent<CanvasGroup>()->blocksRaycasts = false; },
+       {"late", "away"},
+       false},
+      {"group disabled",
+       [&] { back->object().GetComponent<CanvasGroup>()->SetEnabled(false); },
+       {"late", "away", "child", "front", "back"},
+       false},
+      {"destroyed",
+       [&] { ctx.world().DestroyImmediate(&child->object()); },
+       {"late", "away", "front", "back"},
+       false},
+      {"canvas off", [&] { canvasObject->SetActive(false); }, {}, false},
+      {"canvas on",
+       [&] { canvasObject->SetActive(true); },
+       {"late", "away", "front", "back"},
+       true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    if (step.newFrame) events.BeginFrame(kDt);
+    EXPECT_EQ(NamesAt(At({0, 0})), step.expected);
+    EXPECT_EQ(NamesAt(At({0, 0})), step.expected);  // asked again, the same
+  }
 }
 
 TEST_F(HitTestTest, AlphaAndInteractableInheritThroughGroups) {
