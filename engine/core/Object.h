@@ -1,12 +1,13 @@
 #pragma once
 // A scene object: name, tag, layer, activation, a place in the hierarchy, one transform and an
 // ordered list of components. Objects belong to a world, which creates and destroys them.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -95,18 +96,24 @@ class Object : public Tracked {
 };
 
 // The component as a T, or nullptr: a dynamic_cast whose answer is remembered per dynamic type
-// (it depends on nothing else), since lookups by type run many times a frame. Per thread, so no
-// locking; types that are not components (interfaces) take the plain cast.
+// (it depends on nothing else), since lookups by type run many times a frame. The memory is a
+// small direct-mapped table per T and thread: a type that meets another in its slot is simply
+// cast again. Types that are not components (interfaces) take the plain cast.
 template <class T>
 T* ComponentAs(Component* component) {
   if constexpr (!std::is_base_of_v<Component, T>) {
     return dynamic_cast<T*>(component);
   } else {
     if (!component) return nullptr;
-    thread_local std::unordered_map<const std::type_info*, bool> isT;
-    auto [it, added] = isT.try_emplace(&typeid(*component), false);
-    if (added) it->second = dynamic_cast<T*>(component) != nullptr;
-    return it->second ? static_cast<T*>(component) : nullptr;
+    struct Seen {
+      const std::type_info* type = nullptr;
+      bool isT = false;
+    };
+    thread_local std::array<Seen, 16> seen;
+    const std::type_info* type = &typeid(*component);
+    Seen& slot = seen[(reinterpret_cast<std::uintptr_t>(type) >> 4) % seen.size()];
+    if (slot.type != type) slot = {type, dynamic_cast<T*>(component) != nullptr};
+    return slot.isT ? static_cast<T*>(component) : nullptr;
   }
 }
 
